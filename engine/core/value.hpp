@@ -1,0 +1,48 @@
+#pragma once
+// Values of registered fields and method arguments, as scene files, bindings and scripts see them.
+
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "engine/core/math.hpp"
+#include "engine/core/object.hpp"
+
+namespace lp {
+
+class Behaviour;
+class GameObject;
+struct ClassInfo;
+struct MethodInfo;
+
+/** One entry of an event: a registered method of the first component of `cls` on `target`. */
+struct EventBinding {
+  Ref<GameObject> target;
+  const ClassInfo* cls = nullptr;
+  const MethodInfo* method = nullptr;
+  std::string argument;  // empty for methods without an argument; parsed by the method's argument kind
+};
+
+/** A list of bindings that a button (or anything else) fires, e.g. a click. */
+class Event {
+ public:
+  std::vector<EventBinding> bindings;
+  /** Calls every binding in order; a missing target or component is logged and skipped. */
+  void invoke() const;
+  bool empty() const { return bindings.empty(); }
+};
+
+enum class ValueKind { Bool, Int, Float, String, Vec3, Color, Object, Component, Event };
+
+using Scalar = std::variant<std::monostate, bool, int, float, std::string, Vec3, Color, Ref<GameObject>,
+                            Ref<Behaviour>, Event>;
+
+/** A field's value: one scalar, or a list of them for array fields. */
+struct Value {
+  Scalar one;
+  std::vector<Scalar> many;
+};
+
+const char* kind_name(ValueKind kind);
+
+}  // namespace lp
