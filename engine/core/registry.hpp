@@ -163,6 +163,10 @@ class ClassBuilder {
 
   template <class T, class B>
   ClassBuilder& field(std::string name, T B::*member);
+  /** A field read and written through the class's own functions, for values the class checks or acts on
+   *  when set (a clamped fraction, a name that must be known). */
+  template <class G, class S, class B>
+  ClassBuilder& property(std::string name, G (B::*get)() const, void (B::*set)(S));
   template <class T>
   ClassBuilder& static_field(std::string name, T* variable);
   template <class R, class B, class... A>
@@ -248,6 +252,25 @@ ClassBuilder<C>& ClassBuilder<C>::field(std::string name, T B::*member) {
   f.get = [member](const Behaviour* b) { return detail::to_value(static_cast<const C*>(b)->*member); };
   f.set = [member, n = f.name](Behaviour* b, const Value& v) {
     detail::assign_value(static_cast<C*>(b)->*member, v, n);
+  };
+  m_info.fields.push_back(std::move(f));
+  return *this;
+}
+
+template <class C>
+template <class G, class S, class B>
+ClassBuilder<C>& ClassBuilder<C>::property(std::string name, G (B::*get)() const, void (B::*set)(S)) {
+  static_assert(std::is_base_of_v<B, C>);
+  using T = std::decay_t<G>;
+  static_assert(std::is_same_v<T, std::decay_t<S>>, "a property's getter and setter take the same type");
+  FieldInfo f;
+  f.name = std::move(name);
+  detail::fill_field_info<T>(f);
+  f.get = [get](const Behaviour* b) { return detail::to_value((static_cast<const C*>(b)->*get)()); };
+  f.set = [set, n = f.name](Behaviour* b, const Value& v) {
+    T value{};
+    detail::assign_value(value, v, n);
+    (static_cast<C*>(b)->*set)(std::move(value));
   };
   m_info.fields.push_back(std::move(f));
   return *this;
