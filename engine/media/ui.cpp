@@ -76,7 +76,9 @@ void Text::set_alignment_name(std::string name) {
   alignment = *a;
 }
 
-void Image::set_fill_amount(float amount) { m_fill_amount = std::isnan(amount) ? 0.0f : std::clamp(amount, 0.0f, 1.0f); }
+void Image::set_fill_amount(float amount) {
+  m_fill_amount = std::isnan(amount) ? 0.0f : std::clamp(amount, 0.0f, 1.0f);
+}
 
 std::string Image::type_name() const { return type == ImageType::Filled ? "filled" : "simple"; }
 

@@ -67,7 +67,8 @@ class UiTest : public ::testing::Test {
   }
 
   // A button of `size` whose bottom-left corner is at `at`, in canvas space, bound to the handler.
-  lp::Button& button(const std::string& name, lp::Vec2 at, lp::Vec2 size = {100, 50}, lp::GameObject* parent = nullptr) {
+  lp::Button& button(const std::string& name, lp::Vec2 at, lp::Vec2 size = {100, 50},
+                     lp::GameObject* parent = nullptr) {
     lp::GameObject& o = m_engine.create_object(name, parent ? parent : m_canvas);
     auto& rt = add<lp::RectTransform>(o);
     rt.anchor_min = rt.anchor_max = {0, 0, 0};
