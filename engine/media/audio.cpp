@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include <SDL.h>
+#include <fmt/format.h>
 
 #include "engine/core/engine.hpp"
 #include "engine/core/game_object.hpp"
@@ -25,15 +26,15 @@ bool valid_clip_name(std::string_view name) {
 // Reads only what the game needs to know of the file; the samples are the backend's business.
 std::string read_clip(const std::filesystem::path& file, AudioClip& clip) {
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(file, ec)) return file.string() + ": no such sound file";
+  if (!std::filesystem::is_regular_file(file, ec)) return fmt::format("{}: no such sound file", file.string());
   SDL_AudioSpec spec{};
   Uint8* buffer = nullptr;
   Uint32 length = 0;
   if (!SDL_LoadWAV(file.string().c_str(), &spec, &buffer, &length))
-    return file.string() + ": not a readable WAV file (" + SDL_GetError() + ")";
+    return fmt::format("{}: not a readable WAV file ({})", file.string(), SDL_GetError());
   SDL_FreeWAV(buffer);
   const int frame_bytes = static_cast<int>(SDL_AUDIO_BITSIZE(spec.format) / 8) * spec.channels;
-  if (spec.freq <= 0 || frame_bytes <= 0) return file.string() + ": WAV file with no usable sample format";
+  if (spec.freq <= 0 || frame_bytes <= 0) return fmt::format("{}: WAV file with no usable sample format", file.string());
   clip.file = file;
   clip.sample_rate = spec.freq;
   clip.channels = spec.channels;
@@ -48,9 +49,9 @@ const AudioClip* AudioClips::get(std::string_view name, std::string* error) {
   if (auto it = m_errors.find(name); it != m_errors.end()) {
     why = it->second;
   } else if (!valid_clip_name(name)) {
-    why = "'" + std::string(name) + "' is not a sound clip name";
+    why = fmt::format("'{}' is not a sound clip name", name);
   } else if (m_dir.empty()) {
-    why = std::string(name) + ".wav: no audio folder is set";
+    why = fmt::format("{}.wav: no audio folder is set", name);
   } else {
     AudioClip clip;
     clip.name = std::string(name);
