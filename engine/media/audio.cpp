@@ -34,7 +34,8 @@ std::string read_clip(const std::filesystem::path& file, AudioClip& clip) {
     return fmt::format("{}: not a readable WAV file ({})", file.string(), SDL_GetError());
   SDL_FreeWAV(buffer);
   const int frame_bytes = static_cast<int>(SDL_AUDIO_BITSIZE(spec.format) / 8) * spec.channels;
-  if (spec.freq <= 0 || frame_bytes <= 0) return fmt::format("{}: WAV file with no usable sample format", file.string());
+  if (spec.freq <= 0 || frame_bytes <= 0)
+    return fmt::format("{}: WAV file with no usable sample format", file.string());
   clip.file = file;
   clip.sample_rate = spec.freq;
   clip.channels = spec.channels;
