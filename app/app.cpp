@@ -55,12 +55,12 @@ int run_headless(lp::Engine& engine, const std::string& start_scene, const Optio
   engine.scenes().load(start_scene);
 
   const double dt = options.dt;
-  const std::optional<long> frames =
-      options.seconds ? std::optional<long>(static_cast<long>(std::ceil(*options.seconds / dt - 1e-6))) : std::nullopt;
+  // -1: until a stop signal.
+  const long frames = options.seconds ? static_cast<long>(std::ceil(*options.seconds / dt - 1e-6)) : -1;
   const auto step = std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(dt));
   auto next = std::chrono::steady_clock::now();
   long done = 0;
-  while (!g_stop && (!frames || done < *frames)) {
+  while (!g_stop && (frames < 0 || done < frames)) {
     engine.frame(dt);
     ++done;
     if (done == 1 && engine.scenes().current_name() != start_scene)

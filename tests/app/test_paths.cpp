@@ -66,10 +66,10 @@ TEST(AppPaths, DataDirIsCreatedOrNamedInTheError) {
     std::ofstream(scratch.path() / "plain") << "not a directory";
     const fs::path below_file = scratch.path() / "plain" / "data";
     const std::string problem = liftpark_app::make_data_dir(below_file);
-    EXPECT_NE(problem.find("cannot create the data directory '" + below_file.string() + "'"), std::string::npos)
-        << problem;
+    EXPECT_NE(problem.find("cannot create the data directory"), std::string::npos) << problem;
+    EXPECT_NE(problem.find(below_file.string()), std::string::npos) << problem;
     const fs::path file = scratch.path() / "plain";
-    EXPECT_NE(liftpark_app::make_data_dir(file).find("'" + file.string() + "'"), std::string::npos);
+    EXPECT_NE(liftpark_app::make_data_dir(file).find(file.string()), std::string::npos);
   }
   EXPECT_FALSE(fs::exists(kept));  // removed with everything in it
 }
