@@ -1,6 +1,7 @@
 #include "engine/data/scene_file.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <fstream>
 #include <limits>
@@ -27,13 +28,25 @@ using Json = nlohmann::ordered_json;
 
 struct Parsed {
   std::optional<Json> json;
+  std::string file;
   std::string error;  // the whole line, file included, when json is empty
   bool missing = false;
 };
 
 // nlohmann reports a byte offset; authors need a line and a column.
 std::string syntax_error(const std::string& file, const std::string& text, const nlohmann::json::parse_error& e) {
-  const std::size_t end = std::min<std::size_t>(e.byte == 0 ? 0 : e.byte - 1, text.size());
+  std::size_t end = std::min<std::size_t>(e.byte == 0 ? 0 : e.byte - 1, text.size());
+  // The offset is the last character read, the end of the offending token: point at its start instead.
+  auto word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '+' || c == '.'; };
+  if (end < text.size() && text[end] == '"') {
+    for (std::size_t i = end; i-- > 0 && text[i] != '\n';)
+      if (text[i] == '"' && (i == 0 || text[i - 1] != '\\')) {
+        end = i;
+        break;
+      }
+  } else if (end < text.size() && word(text[end])) {
+    while (end > 0 && word(text[end - 1])) --end;
+  }
   std::size_t line = 1, line_start = 0;
   for (std::size_t i = 0; i < end; ++i)
     if (text[i] == '\n') {
@@ -51,6 +64,7 @@ std::string syntax_error(const std::string& file, const std::string& text, const
 Parsed read_json(const fs::path& path) {
   Parsed out;
   const std::string file = path.string();
+  out.file = file;
   std::error_code ec;
   if (!fs::is_regular_file(path, ec)) {
     out.missing = true;
@@ -209,7 +223,7 @@ const Json* Builder::prefab(const std::string& name, const Source& src, const st
     if (!p.json && !p.missing) m_errors.push_back(p.error);
   }
   const Parsed& p = it->second;
-  if (p.missing) error(src, path, "prefab '" + name + "' not found: " + p.error);
+  if (p.missing) error(src, path, "prefab '" + name + "' not found (no file " + p.file + ")");
   return p.json ? &*p.json : nullptr;
 }
 
@@ -257,6 +271,11 @@ bool Builder::expand_instance(const Json& j, const SourcePtr& src, const std::st
   }
   const std::string prefab_name = ref.get<std::string>();
   if (std::find(src->chain.begin(), src->chain.end(), prefab_name) != src->chain.end()) {
+    // The prefab is being expanded already, so its file is read: name the object as it would be named.
+    if (!j.contains("name"))
+      if (const auto it = m_prefabs.find(prefab_name); it != m_prefabs.end() && it->second.json)
+        if (const Json& r = *it->second.json; r.is_object() && r.contains("name") && r["name"].is_string())
+          name_for_errors = child_path(parent_path, r["name"].get<std::string>());
     std::string chain;
     for (const auto& p : src->chain) chain += p + " -> ";
     error(*src, name_for_errors, "prefab cycle: " + chain + prefab_name);
@@ -400,7 +419,8 @@ void Builder::apply_components(const Json& list, const SourcePtr& src, ObjectDes
             continue;
           }
           FieldDesc fd{f, &field_value, src};
-          auto same = std::find_if(into.fields.begin(), into.fields.end(), [&](const FieldDesc& x) { return x.info == f; });
+          auto same =
+              std::find_if(into.fields.begin(), into.fields.end(), [&](const FieldDesc& x) { return x.info == f; });
           if (same != into.fields.end()) *same = fd;
           else into.fields.push_back(fd);
         }
@@ -615,7 +635,8 @@ std::optional<Scalar> Builder::convert(const Json& j, const FieldInfo& f, const 
       return wrong("[x, y, z]");
     case ValueKind::Color:
       if (number3(3, 4))
-        return Scalar(Color{j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j.size() == 4 ? j[3].get<float>() : 1});
+        return Scalar(
+            Color{j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j.size() == 4 ? j[3].get<float>() : 1.0f});
       return wrong("[r, g, b] or [r, g, b, a]");
     case ValueKind::Object:
     case ValueKind::Component: {
@@ -632,7 +653,8 @@ std::optional<Scalar> Builder::convert(const Json& j, const FieldInfo& f, const 
       if (!b) {
         const ClassInfo* want = m_registry.find(f.ref_type);
         field_error(src, path, cls, f.name,
-                    "'" + j.get<std::string>() + "' has no " + (want ? want->name : std::string("such")) + " component");
+                    "'" + j.get<std::string>() + "' has no " + (want ? want->name : std::string("such")) +
+                        " component");
         return std::nullopt;
       }
       return Scalar(Ref<Behaviour>(b));
