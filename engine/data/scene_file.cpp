@@ -230,7 +230,9 @@ const Json* Builder::prefab(const std::string& name, const Source& src, const st
 std::optional<Vec3> Builder::read_vec3(const Json& j, const Source& src, const std::string& path, const char* key) {
   if (j.is_array() && j.size() == 3 && j[0].is_number() && j[1].is_number() && j[2].is_number())
     return Vec3(j[0].get<float>(), j[1].get<float>(), j[2].get<float>());
-  error(src, path, "'" + std::string(key) + "' takes [x, y, z], not " + shown(j));
+  std::string message = "'";
+  message += key;
+  error(src, path, message + "' takes [x, y, z], not " + shown(j));
   return std::nullopt;
 }
 
