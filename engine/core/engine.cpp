@@ -261,7 +261,12 @@ GameObject* Engine::instantiate(const GameObject& original) {
 
 void Engine::mark_destroy_pending(GameObject& object) {
   object.m_destroy_pending = true;
-  for (const auto& c : object.m_components) c->m_destroy_pending = true;
+  // Routines end with the destroy itself, not at the end of the frame: a destroyed car must not take another
+  // step in the routine phase of the frame it was destroyed in (timed calls of it are skipped alike).
+  for (const auto& c : object.m_components) {
+    c->m_destroy_pending = true;
+    c->stop_all_routines();
+  }
   for (const auto& child : object.m_children) mark_destroy_pending(*child);
 }
 
@@ -276,6 +281,7 @@ void Engine::destroy(GameObject& object) {
 void Engine::destroy(Behaviour& component) {
   if (component.m_destroy_pending) return;
   component.m_destroy_pending = true;
+  component.stop_all_routines();  // as for objects: no step after the destroy
   m_destroy_components.emplace_back(&component);
   m_live_dirty = true;
 }

@@ -41,17 +41,20 @@ class TestRecorder : public Behaviour {
   std::vector<Ref<GameObject>> crowd;
   std::map<std::string, std::function<void(TestRecorder&)>, std::less<>> actions;
 
-  void on_create() override { note("create"); }
-  void on_enable() override { note("enable"); }
-  void on_start() override { note("start"); }
-  void on_update() override { note("update"); }
-  void on_fixed_update() override { note("fixed"); }
-  void on_late_update() override { note("late"); }
-  void on_trigger_enter(GameObject& other) override { note("trigger:" + other.name()); }
-  void on_collision_enter(GameObject& other) override { note("collision:" + other.name()); }
-  void on_gui() override { note("gui"); }
-  void on_disable() override { note("disable"); }
-  void on_destroy() override { note("destroy"); }
+  /** When false, hooks run their actions without writing lines (tests of routines and calls). */
+  bool record_hooks = true;
+
+  void on_create() override { hook("create"); }
+  void on_enable() override { hook("enable"); }
+  void on_start() override { hook("start"); }
+  void on_update() override { hook("update"); }
+  void on_fixed_update() override { hook("fixed"); }
+  void on_late_update() override { hook("late"); }
+  void on_trigger_enter(GameObject& other) override { hook("trigger:" + other.name()); }
+  void on_collision_enter(GameObject& other) override { hook("collision:" + other.name()); }
+  void on_gui() override { hook("gui"); }
+  void on_disable() override { hook("disable"); }
+  void on_destroy() override { hook("destroy"); }
 
   // Registered methods: timed calls and bound calls.
   void Ping() {
@@ -72,8 +75,9 @@ class TestRecorder : public Behaviour {
     throw std::runtime_error("brakes failed");
   }
 
-  void note(const std::string& what) {
-    journal().push_back(label + "." + what);
+  void hook(const std::string& what) { note(what, record_hooks); }
+  void note(const std::string& what, bool write = true) {
+    if (write) journal().push_back(label + "." + what);
     if (auto it = actions.find(what); it != actions.end()) {
       auto action = it->second;  // an action may replace itself
       action(*this);
