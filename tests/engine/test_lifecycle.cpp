@@ -242,6 +242,17 @@ TEST_F(LifecycleTest, PhysicsStepsFollowScaledTime) {
   }
 }
 
+TEST_F(LifecycleTest, NoPhysicsStepAtTimeScaleZeroAfterACappedFrame) {
+  // A long frame that leaves just under one step of time behind when it hits the cap: that remainder
+  // counts as a whole step, and it must not run later while time is stopped.
+  Clock clock;
+  EXPECT_EQ(clock.begin_frame(Clock::k_fixed_delta * (Clock::k_max_fixed_steps + 1) - Clock::k_epsilon / 2),
+            Clock::k_max_fixed_steps);
+  clock.set_time_scale(0);
+  EXPECT_EQ(clock.begin_frame(1.0 / 60), 0);
+  EXPECT_EQ(clock.begin_frame(1.0 / 60), 0);
+}
+
 TEST_F(LifecycleTest, TimeScaleStopsScaledTimeFromTheNextFrame) {
   Clock& clock = m_engine.clock();
   auto& a = recorder(m_engine.create_object("Menu"), "a");
