@@ -12,12 +12,15 @@
 #include <CLI/CLI.hpp>
 
 #include "app/automation.hpp"
+#include "app/media_commands.hpp"
 #include "app/paths.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/registry.hpp"
 #include "engine/data/scene_file.hpp"
 #include "engine/data/settings.hpp"
 #include "engine/platform/log.hpp"
+#include "engine/media/audio.hpp"
+#include "engine/media/register.hpp"
 #include "game/register.hpp"
 
 namespace fs = std::filesystem;
@@ -84,6 +87,7 @@ void register_all(const std::function<void(lp::Registry&)>& extra) {
   static bool registered = false;
   if (registered) return;
   registered = true;
+  lp::register_media(lp::Registry::global());
   liftpark::register_classes(lp::Registry::global());
   if (extra) extra(lp::Registry::global());
 }
@@ -128,6 +132,7 @@ int run(int argc, char** argv, const std::function<void(lp::Registry&)>& extra) 
 
   if (options.check_content) {
     lp::Engine engine;
+    lp::Audio audio(content_path, lp::AudioMode::Silent);
     lp::SceneFiles files(content_path, lp::Registry::global());
     const std::vector<std::string> errors = files.check_all();
     for (const auto& e : errors) std::cerr << e << '\n';
@@ -173,6 +178,8 @@ int run(int argc, char** argv, const std::function<void(lp::Registry&)>& extra) 
 
   lp::SceneFiles files(content_path, lp::Registry::global());
   lp::Engine engine;
+  // Headless runs and scripts are silent; the window build plays on the sound device.
+  lp::Audio audio(content_path, lp::AudioMode::Silent);
   std::vector<std::string> errors;
   std::vector<std::string> build_list = files.read_build_list(errors);
   if (!errors.empty()) {
@@ -185,6 +192,7 @@ int run(int argc, char** argv, const std::function<void(lp::Registry&)>& extra) 
 
   if (options.script) {
     Automation automation(engine, std::cout, std::cerr);
+    add_media_commands(automation);
     return automation.run_file(*options.script);
   }
 

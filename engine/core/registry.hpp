@@ -35,6 +35,8 @@ struct FieldInfo {
   std::function<Value(const Behaviour*)> get;          // the behaviour is null for class-wide fields
   std::function<void(Behaviour*, const Value&)> set;   // throws RegistryError for a wrong kind
   std::function<Behaviour*(const GameObject&)> pick;   // for component references: the component on an object
+  /** Optional: "" when a value read from a scene file is fine, else why not (e.g. a sound file that is missing). */
+  std::function<std::string(const Value&)> check;
 };
 
 enum class ArgKind { None, Bool, Int, Float, String };
@@ -173,6 +175,11 @@ class ClassBuilder {
   ClassBuilder& method(std::string name, R (B::*fn)(A...));
   template <class B>
   ClassBuilder& routine(std::string name, Routine (B::*fn)());
+  /** Adds a scene-load check to the field registered last. */
+  ClassBuilder& checked(std::function<std::string(const Value&)> check) {
+    if (!m_info.fields.empty()) m_info.fields.back().check = std::move(check);
+    return *this;
+  }
   ClassBuilder& base(const ClassInfo& base_class) {
     m_info.base = &base_class;
     return *this;

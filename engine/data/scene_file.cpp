@@ -691,6 +691,12 @@ void Builder::assign_fields() {
       } else {
         continue;
       }
+      if (f.check) {
+        if (const std::string why = f.check(value); !why.empty()) {
+          field_error(*fd.src, path, cls, f.name, why);
+          continue;
+        }
+      }
       try {
         f.set(p.component, value);
       } catch (const std::exception& e) {

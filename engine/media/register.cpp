@@ -2,6 +2,7 @@
 
 #include "engine/core/registry.hpp"
 #include "engine/media/animator.hpp"
+#include "engine/media/audio.hpp"
 #include "engine/media/audio_source.hpp"
 #include "engine/media/button.hpp"
 #include "engine/media/camera.hpp"
@@ -12,6 +13,12 @@ namespace lp {
 void register_media(Registry& registry) {
   registry.add<AudioSource>("AudioSource")
       .field("clip", &AudioSource::clip)
+      .checked([](const Value& v) -> std::string {
+        // Only where the game's sounds are known: a bare engine (unit tests) has no clip folder.
+        const auto* name = std::get_if<std::string>(&v.one);
+        if (!name || audio().clips().audio_dir().empty()) return {};
+        return audio().clips().check(*name);
+      })
       .field("loop", &AudioSource::loop)
       .property("volume", &AudioSource::volume, &AudioSource::set_volume)
       .field("playOnAwake", &AudioSource::play_on_awake)

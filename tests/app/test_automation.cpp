@@ -249,7 +249,7 @@ TEST_F(Runner, CallsMethodsWithEachArgumentKind) {
             0)
       << m_err.str();
   EXPECT_EQ(run("call \"Main Camera\" Counter.AddAmount lots\n"), 1);
-  EXPECT_NE(m_err.str().find("'lots' is not a int argument"), std::string::npos) << m_err.str();
+  EXPECT_NE(m_err.str().find("'lots' is not an int argument"), std::string::npos) << m_err.str();
   // A method that throws fails the line with what the engine logged.
   counter->buddy = nullptr;
   EXPECT_EQ(run("call \"Main Camera\" Counter.PokeBuddy\n"), 1);
