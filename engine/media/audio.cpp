@@ -27,19 +27,19 @@ bool valid_clip_name(std::string_view name) {
 std::string read_clip(const std::filesystem::path& file, AudioClip& clip) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(file, ec)) return fmt::format("{}: no such sound file", file.string());
-  SDL_AudioSpec spec{};
+  SDL_AudioSpec wav{};
   Uint8* buffer = nullptr;
   Uint32 length = 0;
-  if (!SDL_LoadWAV(file.string().c_str(), &spec, &buffer, &length))
+  if (!SDL_LoadWAV(file.string().c_str(), &wav, &buffer, &length))
     return fmt::format("{}: not a readable WAV file ({})", file.string(), SDL_GetError());
   SDL_FreeWAV(buffer);
-  const int frame_bytes = static_cast<int>(SDL_AUDIO_BITSIZE(spec.format) / 8) * spec.channels;
-  if (spec.freq <= 0 || frame_bytes <= 0)
+  const int frame_bytes = static_cast<int>(SDL_AUDIO_BITSIZE(wav.format) / 8) * wav.channels;
+  if (wav.freq <= 0 || frame_bytes <= 0)
     return fmt::format("{}: WAV file with no usable sample format", file.string());
   clip.file = file;
-  clip.sample_rate = spec.freq;
-  clip.channels = spec.channels;
-  clip.seconds = static_cast<double>(length) / frame_bytes / spec.freq;
+  clip.sample_rate = wav.freq;
+  clip.channels = wav.channels;
+  clip.seconds = static_cast<double>(length) / frame_bytes / wav.freq;
   return {};
 }
 }  // namespace
