@@ -136,8 +136,9 @@ void build_big_scene(benchmark::State& state) {
 }
 BENCHMARK(build_big_scene)->Unit(benchmark::kMillisecond);
 
-// The JSON parser's share of the above: reading and parsing the same file, nothing built.
-void parse_big_scene_file(benchmark::State& state) {
+// For comparison: the same file read into nlohmann's own tree, nothing built. The loader reads files
+// through the parser's event interface instead, which is why it can take less time than this.
+void parse_big_scene_file_into_json_tree(benchmark::State& state) {
   BigScene scene;
   for (auto _ : state) {
     std::ifstream in(scene.dir() / "scenes" / "Big.json", std::ios::binary);
@@ -146,6 +147,6 @@ void parse_big_scene_file(benchmark::State& state) {
     benchmark::DoNotOptimize(json);
   }
 }
-BENCHMARK(parse_big_scene_file)->Unit(benchmark::kMillisecond);
+BENCHMARK(parse_big_scene_file_into_json_tree)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <limits>
 #include <map>
 #include <optional>
-#include <sstream>
 #include <unordered_map>
 #include <utility>
 
@@ -21,12 +21,283 @@ namespace fs = std::filesystem;
 namespace lp {
 namespace {
 
-// Ordered, so that lists of fields and overrides apply in the order the author wrote them.
-using Json = nlohmann::ordered_json;
+// ---- a parsed file ----
+
+// nlohmann's DOM costs more to build and free than the whole rest of a scene build, so files are read
+// through its SAX interface into one flat arena per file, and handles into it.
+struct Doc {
+  enum class Type : unsigned char { Null, Bool, Int, Uint, Float, String, Array, Object };
+  struct Node {
+    Type type = Type::Null;
+    bool boolean = false;
+    std::int64_t integer = 0;
+    std::uint64_t uinteger = 0;
+    double number = 0;
+    std::uint32_t text = 0;   // String: the string; Float: the number as written
+    std::uint32_t first = 0;  // Array, Object: first entry in `links`
+    std::uint32_t count = 0;
+  };
+  std::vector<Node> nodes;
+  std::vector<std::uint32_t> links;  // children of arrays and objects, each container's entries together
+  std::vector<std::uint32_t> keys;   // for object entries: the key's index in `texts`, parallel to `links`
+  std::vector<std::string> texts;
+};
+
+class Json;
+struct JsonItem;
+
+template <class Item>
+class JsonRange;
+
+/** A value inside a Doc: a small handle, copied freely; a default one is no value at all. */
+class Json {
+ public:
+  Json() = default;
+  Json(const Doc* doc, std::uint32_t index) : m_doc(doc), m_index(index) {}
+
+  bool valid() const { return m_doc != nullptr; }
+  bool is_null() const { return type() == Doc::Type::Null; }
+  bool is_boolean() const { return type() == Doc::Type::Bool; }
+  bool is_number_integer() const { return type() == Doc::Type::Int || type() == Doc::Type::Uint; }
+  bool is_number_unsigned() const { return type() == Doc::Type::Uint; }
+  bool is_number() const { return is_number_integer() || type() == Doc::Type::Float; }
+  bool is_string() const { return type() == Doc::Type::String; }
+  bool is_array() const { return type() == Doc::Type::Array; }
+  bool is_object() const { return type() == Doc::Type::Object; }
+
+  std::size_t size() const { return is_array() || is_object() ? node().count : 0; }
+  /** The entry `i` of an array or object. */
+  Json operator[](std::size_t i) const { return {m_doc, m_doc->links[node().first + i]}; }
+  /** The first value of `key` in an object; no value when there is none. */
+  Json find(std::string_view key) const {
+    if (!is_object()) return {};
+    const Doc::Node& n = node();
+    for (std::uint32_t i = 0; i < n.count; ++i)
+      if (m_doc->texts[m_doc->keys[n.first + i]] == key) return {m_doc, m_doc->links[n.first + i]};
+    return {};
+  }
+  bool contains(std::string_view key) const { return find(key).valid(); }
+  Json operator[](std::string_view key) const { return find(key); }
+  const std::string& key(std::size_t i) const { return m_doc->texts[m_doc->keys[node().first + i]]; }
+
+  const std::string& str() const { return m_doc->texts[node().text]; }
+  bool boolean() const { return node().boolean; }
+  double number() const {
+    const Doc::Node& n = node();
+    return n.type == Doc::Type::Float  ? n.number
+           : n.type == Doc::Type::Uint ? static_cast<double>(n.uinteger)
+                                       : static_cast<double>(n.integer);
+  }
+  float f() const { return static_cast<float>(number()); }
+  std::int64_t integer() const { return node().integer; }
+  std::uint64_t uinteger() const { return node().uinteger; }
+
+  JsonRange<Json> elements() const;
+  JsonRange<JsonItem> items() const;
+
+  /** The value as compact JSON text, for error messages. */
+  std::string dump() const {
+    std::string out;
+    write(out);
+    return out;
+  }
+
+ private:
+  const Doc::Node& node() const { return m_doc->nodes[m_index]; }
+  Doc::Type type() const { return m_doc ? node().type : Doc::Type::Null; }
+  void write(std::string& out) const;
+
+  const Doc* m_doc = nullptr;
+  std::uint32_t m_index = 0;
+};
+
+struct JsonItem {
+  const std::string& key;
+  Json value;
+};
+
+template <class Item>
+class JsonRange {
+ public:
+  class iterator {
+   public:
+    iterator(Json j, std::size_t i) : m_j(j), m_i(i) {}
+    Item operator*() const {
+      if constexpr (std::is_same_v<Item, Json>) return m_j[m_i];
+      else return Item{m_j.key(m_i), m_j[m_i]};
+    }
+    iterator& operator++() {
+      ++m_i;
+      return *this;
+    }
+    bool operator!=(const iterator& o) const { return m_i != o.m_i; }
+
+   private:
+    Json m_j;
+    std::size_t m_i;
+  };
+  explicit JsonRange(Json j) : m_j(j) {}
+  iterator begin() const { return {m_j, 0}; }
+  iterator end() const { return {m_j, m_j.size()}; }
+
+ private:
+  Json m_j;
+};
+
+JsonRange<Json> Json::elements() const { return JsonRange<Json>(*this); }
+JsonRange<JsonItem> Json::items() const { return JsonRange<JsonItem>(*this); }
+JsonRange<Json>::iterator begin(const Json& j) { return j.elements().begin(); }
+JsonRange<Json>::iterator end(const Json& j) { return j.elements().end(); }
+
+void Json::write(std::string& out) const {
+  if (!m_doc) return;
+  const Doc::Node& n = node();
+  auto quoted = [&out](const std::string& s) {
+    out += '"';
+    for (char c : s) {
+      if (c == '"' || c == '\\') out += '\\';
+      if (static_cast<unsigned char>(c) < 0x20) {
+        out += ' ';
+        continue;
+      }
+      out += c;
+    }
+    out += '"';
+  };
+  switch (n.type) {
+    case Doc::Type::Null: out += "null"; break;
+    case Doc::Type::Bool: out += n.boolean ? "true" : "false"; break;
+    case Doc::Type::Int: out += std::to_string(n.integer); break;
+    case Doc::Type::Uint: out += std::to_string(n.uinteger); break;
+    case Doc::Type::Float: out += m_doc->texts[n.text]; break;
+    case Doc::Type::String: quoted(m_doc->texts[n.text]); break;
+    case Doc::Type::Array:
+    case Doc::Type::Object:
+      out += n.type == Doc::Type::Array ? '[' : '{';
+      for (std::size_t i = 0; i < n.count; ++i) {
+        if (i) out += ',';
+        if (n.type == Doc::Type::Object) {
+          quoted(key(i));
+          out += ':';
+        }
+        (*this)[i].write(out);
+        if (out.size() > 200) break;  // only the start is ever shown
+      }
+      out += n.type == Doc::Type::Array ? ']' : '}';
+      break;
+  }
+}
+
+// Fills a Doc from nlohmann's SAX events. Containers collect their entries on one shared stack and move
+// them into `links` when they close, so no container allocates on its own.
+class DocBuilder final : public nlohmann::json_sax<nlohmann::json> {
+ public:
+  explicit DocBuilder(Doc& doc) : m_doc(doc) {}
+
+  bool null() override { return add(Doc::Node{}); }
+  bool boolean(bool v) override {
+    Doc::Node n;
+    n.type = Doc::Type::Bool;
+    n.boolean = v;
+    return add(n);
+  }
+  bool number_integer(number_integer_t v) override {
+    Doc::Node n;
+    n.type = Doc::Type::Int;
+    n.integer = v;
+    return add(n);
+  }
+  bool number_unsigned(number_unsigned_t v) override {
+    Doc::Node n;
+    // Small unsigned numbers are plain integers to every reader.
+    if (v <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+      n.type = Doc::Type::Int;
+      n.integer = static_cast<std::int64_t>(v);
+    } else {
+      n.type = Doc::Type::Uint;
+    }
+    n.uinteger = v;
+    return add(n);
+  }
+  bool number_float(number_float_t v, const string_t& written) override {
+    Doc::Node n;
+    n.type = Doc::Type::Float;
+    n.number = v;
+    n.text = text(written);
+    return add(n);
+  }
+  bool string(string_t& v) override {
+    Doc::Node n;
+    n.type = Doc::Type::String;
+    n.text = text(std::move(v));
+    return add(n);
+  }
+  bool binary(binary_t&) override { return false; }
+  bool start_object(std::size_t) override { return open(Doc::Type::Object); }
+  bool key(string_t& k) override {
+    m_key = text(std::move(k));
+    return true;
+  }
+  bool end_object() override { return close(); }
+  bool start_array(std::size_t) override { return open(Doc::Type::Array); }
+  bool end_array() override { return close(); }
+  bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& e) override {
+    m_error_at = position;
+    m_error = e.what();
+    return false;
+  }
+
+  std::size_t error_at() const { return m_error_at; }
+  const std::string& error() const { return m_error; }
+
+ private:
+  std::uint32_t text(std::string s) {
+    m_doc.texts.push_back(std::move(s));
+    return static_cast<std::uint32_t>(m_doc.texts.size() - 1);
+  }
+  bool add(const Doc::Node& n) {
+    const auto index = static_cast<std::uint32_t>(m_doc.nodes.size());
+    m_doc.nodes.push_back(n);
+    if (!m_open.empty()) {
+      m_entries.push_back(index);
+      m_entry_keys.push_back(m_key);
+    }
+    return true;
+  }
+  bool open(Doc::Type type) {
+    Doc::Node n;
+    n.type = type;
+    add(n);
+    m_open.push_back({static_cast<std::uint32_t>(m_doc.nodes.size() - 1), m_entries.size()});
+    return true;
+  }
+  bool close() {
+    const auto [index, from] = m_open.back();
+    m_open.pop_back();
+    Doc::Node& n = m_doc.nodes[index];
+    n.first = static_cast<std::uint32_t>(m_doc.links.size());
+    n.count = static_cast<std::uint32_t>(m_entries.size() - from);
+    m_doc.links.insert(m_doc.links.end(), m_entries.begin() + static_cast<std::ptrdiff_t>(from), m_entries.end());
+    m_doc.keys.insert(m_doc.keys.end(), m_entry_keys.begin() + static_cast<std::ptrdiff_t>(from),
+                      m_entry_keys.end());
+    m_entries.resize(from);
+    m_entry_keys.resize(from);
+    return true;
+  }
+
+  Doc& m_doc;
+  std::uint32_t m_key = 0;
+  std::vector<std::uint32_t> m_entries;
+  std::vector<std::uint32_t> m_entry_keys;
+  std::vector<std::pair<std::uint32_t, std::size_t>> m_open;
+  std::size_t m_error_at = 0;
+  std::string m_error;
+};
 
 // ---- reading files ----
 
 struct Parsed {
+  std::unique_ptr<Doc> doc;
   std::optional<Json> json;
   std::string file;
   std::string error;  // the whole line, file included, when json is empty
@@ -34,8 +305,8 @@ struct Parsed {
 };
 
 // nlohmann reports a byte offset; authors need a line and a column.
-std::string syntax_error(const std::string& file, const std::string& text, const nlohmann::json::parse_error& e) {
-  std::size_t end = std::min<std::size_t>(e.byte == 0 ? 0 : e.byte - 1, text.size());
+std::string syntax_error(const std::string& file, const std::string& text, std::size_t byte, std::string what) {
+  std::size_t end = std::min<std::size_t>(byte == 0 ? 0 : byte - 1, text.size());
   // The offset is the last character read, the end of the offending token: point at its start instead.
   auto word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '+' || c == '.'; };
   if (end < text.size() && text[end] == '"') {
@@ -54,7 +325,6 @@ std::string syntax_error(const std::string& file, const std::string& text, const
       line_start = i + 1;
     }
   const std::size_t column = end - line_start + 1;
-  std::string what = e.what();
   // Drop nlohmann's own "[json.exception...] parse error at ...: " prefix; we give the position ourselves.
   if (const std::size_t at = what.find("parse error"); at != std::string::npos)
     if (const std::size_t colon = what.find(": ", at); colon != std::string::npos) what = what.substr(colon + 2);
@@ -76,15 +346,20 @@ Parsed read_json(const fs::path& path) {
     out.error = file + ": cannot be opened";
     return out;
   }
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  const std::string text = bytes.str();
-  try {
-    out.json = Json::parse(text);
-  } catch (const nlohmann::json::parse_error& e) {
-    out.error = syntax_error(file, text, e);
-  } catch (const std::exception& e) {
-    out.error = file + ": " + e.what();
+  std::string text;
+  text.resize(static_cast<std::size_t>(fs::file_size(path, ec)));
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<std::size_t>(in.gcount()));
+  out.doc = std::make_unique<Doc>();
+  DocBuilder sax(*out.doc);
+  // Large files: about one node per six bytes in practice.
+  out.doc->nodes.reserve(text.size() / 6);
+  out.doc->texts.reserve(text.size() / 12);
+  if (nlohmann::json::sax_parse(text, &sax) && !out.doc->nodes.empty()) {
+    out.json = Json(out.doc.get(), 0);
+  } else {
+    out.error = syntax_error(file, text, sax.error_at(), sax.error());
+    out.doc.reset();
   }
   return out;
 }
@@ -119,11 +394,11 @@ struct Source {
   int base = 0;           // 0: the scene's roots; otherwise the prefab instance whose root "." names
   std::vector<std::string> chain;  // the prefabs being expanded, outermost first, for cycles
 };
-using SourcePtr = std::shared_ptr<const Source>;
+using SourcePtr = const Source*;  // owned by the Builder
 
 struct FieldDesc {
   const FieldInfo* info = nullptr;
-  const Json* value = nullptr;
+  Json value;
   SourcePtr src;
 };
 
@@ -204,6 +479,7 @@ class Builder {
   const Registry& m_registry;
   std::vector<std::string>& m_errors;
   std::map<std::string, Parsed> m_prefabs;  // each prefab file read once per build
+  std::vector<std::unique_ptr<Source>> m_sources;
   int m_next_base = 1;
   std::vector<GameObject*> m_bases{nullptr};
   const std::vector<std::unique_ptr<GameObject>>* m_roots = nullptr;
@@ -229,7 +505,7 @@ const Json* Builder::prefab(const std::string& name, const Source& src, const st
 
 std::optional<Vec3> Builder::read_vec3(const Json& j, const Source& src, const std::string& path, const char* key) {
   if (j.is_array() && j.size() == 3 && j[0].is_number() && j[1].is_number() && j[2].is_number())
-    return Vec3(j[0].get<float>(), j[1].get<float>(), j[2].get<float>());
+    return Vec3(j[0].f(), j[1].f(), j[2].f());
   std::string message = "'";
   message += key;
   error(src, path, message + "' takes [x, y, z], not " + shown(j));
@@ -247,13 +523,13 @@ bool Builder::expand(const Json& j, const SourcePtr& src, const std::string& par
     out.name = *rename;
     if (!j.contains("name") || !j["name"].is_string()) error(*src, "", "the prefab root needs a 'name' string");
   } else {
-    const auto name = j.find("name");
-    if (name == j.end() || !name->is_string()) {
+    const Json name = j.find("name");
+    if (!name.is_string()) {
       const std::string where = child_path(parent_path, "?");
-      error(*src, where, name == j.end() ? "'name' is missing" : "'name' takes a string, not " + shown(*name));
+      error(*src, where, !name.valid() ? "'name' is missing" : "'name' takes a string, not " + shown(name));
       out.name = "?";
     } else {
-      out.name = name->get<std::string>();
+      out.name = name.str();
     }
   }
   out.path = child_path(parent_path, out.name);
@@ -264,20 +540,20 @@ bool Builder::expand(const Json& j, const SourcePtr& src, const std::string& par
 // A copy of the prefab's root with the placing file's keys laid over it.
 bool Builder::expand_instance(const Json& j, const SourcePtr& src, const std::string& parent_path, ObjectDesc& out,
                               const std::string* rename) {
-  const Json& ref = j["prefab"];
+  const Json ref = j["prefab"];
   std::string name_for_errors = child_path(parent_path, j.contains("name") && j["name"].is_string()
-                                                            ? j["name"].get<std::string>() : "?");
+                                                            ? j["name"].str() : "?");
   if (!ref.is_string()) {
     error(*src, name_for_errors, "'prefab' takes a prefab name, not " + shown(ref));
     return false;
   }
-  const std::string prefab_name = ref.get<std::string>();
+  const std::string prefab_name = ref.str();
   if (std::find(src->chain.begin(), src->chain.end(), prefab_name) != src->chain.end()) {
     // The prefab is being expanded already, so its file is read: name the object as it would be named.
     if (!j.contains("name"))
       if (const auto it = m_prefabs.find(prefab_name); it != m_prefabs.end() && it->second.json)
-        if (const Json& r = *it->second.json; r.is_object() && r.contains("name") && r["name"].is_string())
-          name_for_errors = child_path(parent_path, r["name"].get<std::string>());
+        if (const Json r = *it->second.json; r["name"].is_string())
+          name_for_errors = child_path(parent_path, r["name"].str());
     std::string chain;
     for (const auto& p : src->chain) chain += p + " -> ";
     error(*src, name_for_errors, "prefab cycle: " + chain + prefab_name);
@@ -289,20 +565,20 @@ bool Builder::expand_instance(const Json& j, const SourcePtr& src, const std::st
   std::string name;
   if (rename) {
     name = *rename;
-  } else if (const auto n = j.find("name"); n != j.end()) {
-    if (!n->is_string()) {
-      error(*src, name_for_errors, "'name' takes a string, not " + shown(*n));
+  } else if (const Json n = j.find("name"); n.valid()) {
+    if (!n.is_string()) {
+      error(*src, name_for_errors, "'name' takes a string, not " + shown(n));
       return false;
     }
-    name = n->get<std::string>();
-  } else if (root->is_object() && root->contains("name") && (*root)["name"].is_string()) {
-    name = (*root)["name"].get<std::string>();
+    name = n.str();
+  } else if ((*root)["name"].is_string()) {
+    name = (*root)["name"].str();
   } else {
     name = "?";  // the prefab's own error says why
   }
   const std::string path = child_path(parent_path, name);
 
-  auto inner = std::make_shared<Source>();
+  Source* inner = m_sources.emplace_back(std::make_unique<Source>()).get();
   inner->file = (m_dir / "prefabs" / (prefab_name + ".json")).string();
   inner->placement = "instance '" + path + "' in " + src->file;
   if (!src->placement.empty()) inner->placement += ", " + src->placement;
@@ -327,17 +603,16 @@ bool Builder::expand_instance(const Json& j, const SourcePtr& src, const std::st
 }
 
 void Builder::apply_keys(const Json& j, const SourcePtr& src, ObjectDesc& d, Mode mode) {
-  const Json* children = nullptr;
-  const Json* overrides = nullptr;
+  Json children, overrides;
   for (const auto& [key, value] : j.items()) {
     if (key == "name" || key == "prefab") {
       if (mode == Mode::Override) error(*src, d.path, "'" + key + "' cannot be changed by an override");
       // Plain objects and instances read these before getting here.
     } else if (key == "tag") {
-      if (value.is_string()) d.tag = value.get<std::string>();
+      if (value.is_string()) d.tag = value.str();
       else error(*src, d.path, "'tag' takes a string, not " + shown(value));
     } else if (key == "active") {
-      if (value.is_boolean()) d.active = value.get<bool>();
+      if (value.is_boolean()) d.active = value.boolean();
       else error(*src, d.path, "'active' takes true or false, not " + shown(value));
     } else if (key == "position") {
       if (auto v = read_vec3(value, *src, d.path, "position")) d.position = *v;
@@ -348,25 +623,25 @@ void Builder::apply_keys(const Json& j, const SourcePtr& src, ObjectDesc& d, Mod
     } else if (key == "components") {
       apply_components(value, src, d, mode != Mode::Plain);
     } else if (key == "children") {
-      children = &value;
+      children = value;
     } else if (key == "overrides") {
-      if (mode == Mode::Instance) overrides = &value;
+      if (mode == Mode::Instance) overrides = value;
       else error(*src, d.path, "'overrides' belongs to a prefab instance (an object with 'prefab')");
     } else {
       error(*src, d.path, "unknown key '" + key + "'");
     }
   }
-  if (children) {
-    if (!children->is_array()) {
-      error(*src, d.path, "'children' takes a list of objects, not " + shown(*children));
+  if (children.valid()) {
+    if (!children.is_array()) {
+      error(*src, d.path, "'children' takes a list of objects, not " + shown(children));
     } else {
-      for (const Json& c : *children) {
-        ObjectDesc child;
-        if (expand(c, src, d.path, child)) d.children.push_back(std::move(child));
+      d.children.reserve(d.children.size() + children.size());
+      for (const Json c : children) {
+        if (!expand(c, src, d.path, d.children.emplace_back())) d.children.pop_back();
       }
     }
   }
-  if (overrides) apply_overrides(*overrides, src, d);
+  if (overrides.valid()) apply_overrides(overrides, src, d);
 }
 
 void Builder::apply_components(const Json& list, const SourcePtr& src, ObjectDesc& d, bool merge) {
@@ -376,18 +651,18 @@ void Builder::apply_components(const Json& list, const SourcePtr& src, ObjectDes
   }
   // Only components the object had before this list merge; the rest of the list is appended.
   const std::size_t before = d.components.size();
-  for (const Json& c : list) {
+  for (const Json c : list) {
     if (!c.is_object()) {
       error(*src, d.path, "a component is written as {\"class\": ...}, not " + shown(c));
       continue;
     }
-    const auto cls_key = c.find("class");
-    if (cls_key == c.end() || !cls_key->is_string()) {
-      error(*src, d.path, cls_key == c.end() ? "a component without 'class'"
-                                             : "'class' takes a class name, not " + shown(*cls_key));
+    const Json cls_key = c.find("class");
+    if (!cls_key.is_string()) {
+      error(*src, d.path, !cls_key.valid() ? "a component without 'class'"
+                                           : "'class' takes a class name, not " + shown(cls_key));
       continue;
     }
-    const std::string cls_name = cls_key->get<std::string>();
+    const std::string& cls_name = cls_key.str();
     const ClassInfo* cls = m_registry.find(cls_name);
     if (!cls) {
       error(*src, d.path, "unknown class '" + cls_name + "'");
@@ -407,7 +682,7 @@ void Builder::apply_components(const Json& list, const SourcePtr& src, ObjectDes
     for (const auto& [key, value] : c.items()) {
       if (key == "class") continue;
       if (key == "enabled") {
-        if (value.is_boolean()) into.enabled = value.get<bool>();
+        if (value.is_boolean()) into.enabled = value.boolean();
         else error(*src, d.path, "component '" + cls_name + "': 'enabled' takes true or false, not " + shown(value));
       } else if (key == "fields") {
         if (!value.is_object()) {
@@ -420,7 +695,7 @@ void Builder::apply_components(const Json& list, const SourcePtr& src, ObjectDes
             field_error(*src, d.path, *cls, field_name, "unknown field");
             continue;
           }
-          FieldDesc fd{f, &field_value, src};
+          FieldDesc fd{f, field_value, src};
           auto same =
               std::find_if(into.fields.begin(), into.fields.end(), [&](const FieldDesc& x) { return x.info == f; });
           if (same != into.fields.end()) *same = fd;
@@ -524,7 +799,7 @@ std::optional<Event> Builder::convert_event(const Json& j, const FieldInfo& f, c
   Event event;
   bool ok = true;
   for (std::size_t i = 0; i < j.size(); ++i) {
-    const Json& e = j[i];
+    const Json e = j[i];
     auto bad = [&](const std::string& message) {
       field_error(src, path, cls, f.name, "entry " + std::to_string(i) + ": " + message);
       ok = false;
@@ -539,18 +814,18 @@ std::optional<Event> Builder::convert_event(const Json& j, const FieldInfo& f, c
         bad("unknown key '" + key + "'");
         keys_ok = false;
       }
-    const auto target = e.find("target");
-    const auto method = e.find("method");
-    if (target == e.end() || !target->is_string()) {
+    const Json target = e.find("target");
+    const Json method = e.find("method");
+    if (!target.is_string()) {
       bad("'target' takes a path string");
       continue;
     }
-    if (method == e.end() || !method->is_string()) {
+    if (!method.is_string()) {
       bad("'method' takes \"Class.Method\"");
       continue;
     }
     if (!keys_ok) continue;
-    const std::string m = method->get<std::string>();
+    const std::string& m = method.str();
     const std::size_t dot = m.rfind('.');
     if (dot == std::string::npos || dot == 0 || dot + 1 == m.size()) {
       bad("'method' takes \"Class.Method\", not '" + m + "'");
@@ -568,25 +843,25 @@ std::optional<Event> Builder::convert_event(const Json& j, const FieldInfo& f, c
       continue;
     }
     std::string why;
-    GameObject* o = resolve(target->get<std::string>(), src, why);
+    GameObject* o = resolve(target.str(), src, why);
     if (!o) {
       bad(why);
       continue;
     }
     if (!o->get_component(*target_cls)) {
-      bad("'" + target->get<std::string>() + "' has no " + class_name + " component");
+      bad("'" + target.str() + "' has no " + class_name + " component");
       continue;
     }
     std::string arg;
-    if (const auto a = e.find("arg"); a != e.end()) {
+    if (const Json a = e.find("arg"); a.valid()) {
       if (mi->arg == ArgKind::None) {
-        bad(m + " takes no argument, but was given " + shown(*a));
+        bad(m + " takes no argument, but was given " + shown(a));
         continue;
       }
-      if (a->is_string()) arg = a->get<std::string>();
-      else if (a->is_boolean() || a->is_number()) arg = a->dump();
+      if (a.is_string()) arg = a.str();
+      else if (a.is_boolean() || a.is_number()) arg = a.dump();
       else {
-        bad("'arg' takes a string, number or bool, not " + shown(*a));
+        bad("'arg' takes a string, number or bool, not " + shown(a));
         continue;
       }
     }
@@ -611,41 +886,42 @@ std::optional<Scalar> Builder::convert(const Json& j, const FieldInfo& f, const 
   };
   auto number3 = [&](std::size_t from, std::size_t to) {
     if (!j.is_array() || j.size() < from || j.size() > to) return false;
-    return std::all_of(j.begin(), j.end(), [](const Json& x) { return x.is_number(); });
+    for (const Json x : j)
+      if (!x.is_number()) return false;
+    return true;
   };
   switch (f.kind) {
     case ValueKind::Bool:
-      if (j.is_boolean()) return Scalar(j.get<bool>());
+      if (j.is_boolean()) return Scalar(j.boolean());
       return wrong("true or false");
     case ValueKind::Int:
       if (j.is_number_integer()) {
-        const auto v = j.is_number_unsigned() ? static_cast<long long>(std::min<unsigned long long>(
-                                                    j.get<unsigned long long>(), std::numeric_limits<long long>::max()))
-                                              : j.get<long long>();
-        if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return wrong("an int in range");
+        const std::int64_t v = j.integer();
+        if (j.is_number_unsigned() || v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+          return wrong("an int in range");
         return Scalar(static_cast<int>(v));
       }
       return wrong("an int (a whole number)");
     case ValueKind::Float:
-      if (j.is_number()) return Scalar(j.get<float>());
+      if (j.is_number()) return Scalar(j.f());
       return wrong("a number");
     case ValueKind::String:
-      if (j.is_string()) return Scalar(j.get<std::string>());
+      if (j.is_string()) return Scalar(j.str());
       return wrong("a string");
     case ValueKind::Vec3:
-      if (number3(3, 3)) return Scalar(Vec3(j[0].get<float>(), j[1].get<float>(), j[2].get<float>()));
+      if (number3(3, 3)) return Scalar(Vec3(j[0].f(), j[1].f(), j[2].f()));
       return wrong("[x, y, z]");
     case ValueKind::Color:
       if (number3(3, 4))
         return Scalar(
-            Color{j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j.size() == 4 ? j[3].get<float>() : 1.0f});
+            Color{j[0].f(), j[1].f(), j[2].f(), j.size() == 4 ? j[3].f() : 1.0f});
       return wrong("[r, g, b] or [r, g, b, a]");
     case ValueKind::Object:
     case ValueKind::Component: {
       if (j.is_null()) return Scalar(std::monostate{});
       if (!j.is_string()) return wrong("a path string or null");
       std::string why;
-      GameObject* o = resolve(j.get<std::string>(), src, why);
+      GameObject* o = resolve(j.str(), src, why);
       if (!o) {
         field_error(src, path, cls, f.name, why);
         return std::nullopt;
@@ -655,7 +931,7 @@ std::optional<Scalar> Builder::convert(const Json& j, const FieldInfo& f, const 
       if (!b) {
         const ClassInfo* want = m_registry.find(f.ref_type);
         field_error(src, path, cls, f.name,
-                    "'" + j.get<std::string>() + "' has no " + (want ? want->name : std::string("such")) +
+                    "'" + j.str() + "' has no " + (want ? want->name : std::string("such")) +
                         " component");
         return std::nullopt;
       }
@@ -676,17 +952,17 @@ void Builder::assign_fields() {
       const FieldInfo& f = *fd.info;
       Value value;
       if (f.array) {
-        if (!fd.value->is_array()) {
-          field_error(*fd.src, path, cls, f.name, "expected a list, got " + shown(*fd.value));
+        if (!fd.value.is_array()) {
+          field_error(*fd.src, path, cls, f.name, "expected a list, got " + shown(fd.value));
           continue;
         }
         bool ok = true;
-        for (const Json& e : *fd.value) {
+        for (const Json e : fd.value) {
           if (auto s = convert(e, f, *fd.src, path, cls)) value.many.push_back(std::move(*s));
           else ok = false;
         }
         if (!ok) continue;
-      } else if (auto s = convert(*fd.value, f, *fd.src, path, cls)) {
+      } else if (auto s = convert(fd.value, f, *fd.src, path, cls)) {
         value.one = std::move(*s);
       } else {
         continue;
@@ -707,7 +983,7 @@ void Builder::assign_fields() {
 }
 
 void Builder::build(std::string_view scene, std::vector<std::unique_ptr<GameObject>>& roots) {
-  auto src = std::make_shared<Source>();
+  Source* src = m_sources.emplace_back(std::make_unique<Source>()).get();
   const std::string name(scene);
   src->file = (m_dir / "scenes" / (name + ".json")).string();
   src->label = src->file;
@@ -720,7 +996,7 @@ void Builder::build(std::string_view scene, std::vector<std::unique_ptr<GameObje
     m_errors.push_back(file.missing ? src->file + ": no such scene file for scene '" + name + "'" : file.error);
     return;
   }
-  const Json& j = *file.json;
+  const Json j = *file.json;
   if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array()) {
     error(*src, "", "a scene file holds {\"objects\": [...]}");
     return;
@@ -729,7 +1005,7 @@ void Builder::build(std::string_view scene, std::vector<std::unique_ptr<GameObje
     if (key != "objects") error(*src, "", "unknown key '" + key + "'");
 
   std::vector<ObjectDesc> descs;
-  for (const Json& o : j["objects"]) {
+  for (const Json o : j["objects"]) {
     ObjectDesc d;
     if (expand(o, src, "", d)) descs.push_back(std::move(d));
   }
@@ -760,7 +1036,7 @@ std::vector<std::string> SceneFiles::read_build_list(std::vector<std::string>& e
       errors.push_back(p.missing ? file + ": no build list" : p.error);
       return {};
     }
-    const Json& j = *p.json;
+    const Json j = *p.json;
     if (!j.is_array()) {
       errors.push_back(file + ": the build list is a list of scene names, not " + shown(j));
       return {};
@@ -769,12 +1045,12 @@ std::vector<std::string> SceneFiles::read_build_list(std::vector<std::string>& e
     std::unordered_map<std::string, std::size_t> seen;
     bool ok = true;
     for (std::size_t i = 0; i < j.size(); ++i) {
-      if (!j[i].is_string() || !safe_name(j[i].get_ref<const std::string&>())) {
+      if (!j[i].is_string() || !safe_name(j[i].str())) {
         errors.push_back(file + ": entry " + std::to_string(i) + ": " + shown(j[i]) + " is not a scene name");
         ok = false;
         continue;
       }
-      const std::string& name = j[i].get_ref<const std::string&>();
+      const std::string& name = j[i].str();
       if (auto [it, fresh] = seen.emplace(name, i); !fresh) {
         errors.push_back(file + ": entry " + std::to_string(i) + ": scene '" + name + "' is already entry " +
                          std::to_string(it->second));
