@@ -309,9 +309,14 @@ ClassBuilder<C>& ClassBuilder<C>::method(std::string name, R (B::*fn)(A...)) {
   } else {
     using Arg = std::decay_t<std::tuple_element_t<0, std::tuple<A...>>>;
     m.arg = detail::arg_kind<Arg>();
-    m.call = [fn](Behaviour& b, const Scalar& s) {
-      if constexpr (std::is_same_v<Arg, std::string_view>) (static_cast<C&>(b).*fn)(std::get<std::string>(s));
-      else (static_cast<C&>(b).*fn)(std::get<Arg>(s));
+    // A missing or mistyped argument is the caller's error; say which method wanted what, not
+    // "wrong index for variant".
+    m.call = [fn, n = m.name](Behaviour& b, const Scalar& s) {
+      using Held = std::conditional_t<std::is_same_v<Arg, std::string_view>, std::string, Arg>;
+      const Held* v = std::get_if<Held>(&s);
+      if (!v)
+        throw RegistryError("method '" + n + "' takes a " + arg_kind_name(detail::arg_kind<Arg>()) + " argument");
+      (static_cast<C&>(b).*fn)(*v);
     };
   }
   m_info.methods.push_back(std::move(m));

@@ -372,6 +372,14 @@ TEST_F(LifecycleTest, InstantiateCopiesTheTreeWithFieldsAndInnerReferences) {
   EXPECT_EQ(body.buddy.get(), &door) << "the original is untouched";
   EXPECT_EQ(m_engine.find_all_with_tag("Vehicle"), (std::vector<GameObject*>{&prefab, copy}))
       << "a copy is a root created at run time: last in scene order";
+
+  // A copy of a child is a root of its own, placed where it is told.
+  door.set_active(true);
+  GameObject* door_alone = m_engine.instantiate(door, {0, 1, 0}, Quat(1, 0, 0, 0));
+  ASSERT_NE(door_alone, nullptr);
+  EXPECT_EQ(door_alone->parent(), nullptr);
+  EXPECT_EQ(door_alone->transform().position(), Vec3(0, 1, 0));
+  EXPECT_TRUE(door_alone->active_in_hierarchy());
 }
 
 }  // namespace

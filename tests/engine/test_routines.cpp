@@ -306,7 +306,51 @@ TEST_F(RoutineTest, CallMethodRunsWhateverTheFlagAndLogsFailures) {
   EXPECT_FALSE(m_engine.call_method(b, info.method("Fail"), std::monostate{}));
   EXPECT_EQ(log::last(), "Garage: TestRecorder.Fail: the lift cable snapped");
   EXPECT_FALSE(m_engine.call_method(b, info.method("Say"), std::monostate{})) << "a missing argument";
-  EXPECT_EQ(log::count_containing("Garage: TestRecorder.Say:"), 1u) << log::last();
+  EXPECT_EQ(log::last(), "Garage: TestRecorder.Say: method 'Say' takes a string argument");
+}
+
+TEST_F(RoutineTest, EventCallsEachBindingAndLogsTheOnesThatCannotRun) {
+  TestRecorder& b = car();
+  const ClassInfo& info = Registry::global().get("TestRecorder");
+  GameObject& bare = m_engine.create_object("Depot");
+  Ref<GameObject> gone(&m_engine.create_object("Scrapped"));
+  m_engine.destroy(*gone);
+  m_engine.frame(0.01);
+  ASSERT_FALSE(gone);
+  b.set_enabled(false);  // bound calls ignore the flag
+
+  Event click;
+  auto bind = [&](Ref<GameObject> target, const char* method, std::string argument) {
+    click.bindings.push_back({std::move(target), &info, &info.method(method), std::move(argument)});
+  };
+  bind(&b.game_object(), "Say", "first");
+  bind(&b.game_object(), "Fail", "");
+  bind(gone, "Ping", "");
+  bind(&bare, "Ping", "");
+  bind(&b.game_object(), "Ping", "loud");
+  bind(&b.game_object(), "Say", "last");
+  click.invoke();
+  EXPECT_EQ(journal(), (Lines{"car.Say:first", "car.Say:last"}));
+  EXPECT_EQ(log::count_containing("Garage: TestRecorder.Fail: the lift cable snapped"), 1u);
+  EXPECT_EQ(log::count_containing("event: TestRecorder.Ping: its target object is gone"), 1u);
+  EXPECT_EQ(log::count_containing("event: 'Depot' has no TestRecorder component for Ping"), 1u);
+  EXPECT_EQ(log::count_containing(
+                "event: TestRecorder.Ping on 'Garage': the method takes no argument, but was given 'loud'"),
+            1u);
+  EXPECT_EQ(b.pings, 0);
+}
+
+TEST_F(RoutineTest, ExceptionsInCreateAndEnableHooksAreLogged) {
+  auto object = std::make_unique<GameObject>("Booth");
+  auto* b = object->add_component<TestRecorder>();
+  b->actions["create"] = [](TestRecorder&) { throw std::runtime_error("no power"); };
+  b->actions["enable"] = [](TestRecorder&) { throw std::runtime_error("no light"); };
+  m_engine.add_root(std::move(object));
+  EXPECT_EQ(log::count_containing("Booth: TestRecorder.on_create: no power"), 1u);
+  EXPECT_EQ(log::count_containing("Booth: TestRecorder.on_enable: no light"), 1u);
+  EXPECT_TRUE(b->is_active_and_enabled()) << "a failed hook does not switch the behaviour off";
+  m_engine.frame(0.01);
+  EXPECT_EQ(journal_of("r.start").size(), 1u);
 }
 
 TEST_F(RoutineTest, ExceptionsInHooksAndTimedCallsAreLoggedAndTheFrameGoesOn) {
