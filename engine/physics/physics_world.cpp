@@ -278,6 +278,7 @@ void PhysicsWorld::apply_settings(BodyRecord& b) {
   std::copy(std::begin(freeze), std::end(freeze), std::begin(want.freeze));
   if (want == b.applied) return;
   btRigidBody& body = *b.body;
+  // A kinematic body keeps mass 0 in Bullet; its mass field counts again when it turns dynamic.
   if (!b.kinematic && want.mass != b.applied.mass) {
     btVector3 inertia(0, 0, 0);
     if (b.compound->getNumChildShapes() > 0) b.compound->calculateLocalInertia(want.mass, inertia);
@@ -313,6 +314,7 @@ void PhysicsWorld::switch_kinematic(BodyRecord& b, bool kinematic) {
   if (kinematic) {
     body.setCollisionFlags(body.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
     body.setMassProps(0, btVector3(0, 0, 0));
+    body.updateInertiaTensor();  // or the solver still turns it as if it had its old inertia
     body.forceActivationState(DISABLE_DEACTIVATION);
   } else {
     body.setCollisionFlags(body.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
@@ -325,7 +327,7 @@ void PhysicsWorld::switch_kinematic(BodyRecord& b, bool kinematic) {
     body.setDeactivationTime(0);
   }
   b.kinematic = kinematic;
-  b.applied.mass = kinematic ? 0 : std::max(b.component->mass, k_min_mass);
+  b.applied.mass = std::max(b.component->mass, k_min_mass);
   b.component->isKinematic = kinematic;
   // Both kinds pair differently (kinematic bodies push nothing): begun contacts end.
   forget_pairs(b.serial);
@@ -540,23 +542,31 @@ void PhysicsWorld::find_contacts() {
     return x.touching > y.touching;
   });
 
+  // Merge this step's touches (sorted) with the pairs already begun (sorted).
   m_next_pairs.clear();
   m_begins.clear();
+  std::size_t old = 0;
+  auto carry_missed = [&](const PairState& p) {
+    if (p.missed < k_contact_grace_steps) m_next_pairs.push_back({p.key, p.missed + 1});
+  };
   for (std::size_t i = 0; i < m_touches.size();) {
     std::size_t j = i;
     bool touching = false;
     while (j < m_touches.size() && m_touches[j].key == m_touches[i].key) touching = touching || m_touches[j++].touching;
     const PairKey& key = m_touches[i].key;
-    const bool was = std::binary_search(m_pairs.begin(), m_pairs.end(), key);
-    if (touching || was) {
-      m_next_pairs.push_back(key);
-      if (!was) {
-        m_begins.push_back(i);
-        m_begins.push_back(j);
-      }
+    while (old < m_pairs.size() && m_pairs[old].key < key) carry_missed(m_pairs[old++]);
+    const bool was = old < m_pairs.size() && m_pairs[old].key == key;
+    if (was) {
+      m_next_pairs.push_back({key, 0});
+      ++old;
+    } else if (touching) {
+      m_next_pairs.push_back({key, 0});
+      m_begins.push_back(i);
+      m_begins.push_back(j);
     }
     i = j;
   }
+  while (old < m_pairs.size()) carry_missed(m_pairs[old++]);
   std::swap(m_pairs, m_next_pairs);
   if (m_begins.empty()) return;
 
@@ -614,7 +624,7 @@ void PhysicsWorld::dispatch(Begin& begin) {
 }
 
 void PhysicsWorld::forget_pairs(std::uint64_t serial) {
-  std::erase_if(m_pairs, [&](const PairKey& k) { return k.lo == serial || k.hi == serial; });
+  std::erase_if(m_pairs, [&](const PairState& p) { return p.key.lo == serial || p.key.hi == serial; });
 }
 
 // ---- queries and scripted moves ----

@@ -11,7 +11,9 @@
 //      colliders' (for collisions: the bodies') joining the world.
 //
 // Contacts. Two colliders touch when a contact point of theirs is at distance <= 0; a touch already begun goes
-// on while its points stay within k_contact_slop, so bodies resting on each other raise one begin. A pair with
+// on while its points stay within k_contact_slop, and through up to k_contact_grace_steps steps without points
+// (Bullet drops a resting contact's points for a step when the body is knocked), so bodies resting or sliding
+// on each other raise one begin. A pair with
 // a trigger raises `on_trigger_enter` (needs a body on at least one side, kinematic counts) once per pair of
 // colliders, each side told the other collider's object. Otherwise the pair raises `on_collision_enter` (needs
 // a non-kinematic body on one side) once per pair of bodies (a static collider counts as its own body), each
@@ -50,6 +52,7 @@ struct RayHit {
 class PhysicsWorld final : public EngineSystem {
  public:
   static constexpr float k_contact_slop = 0.01f;
+  static constexpr int k_contact_grace_steps = 3;
 
   /** Becomes the current world; the switched-on bodies and colliders of the current engine join it. */
   PhysicsWorld();
@@ -96,6 +99,10 @@ class PhysicsWorld final : public EngineSystem {
     ContactKind kind = ContactKind::Trigger;
     auto operator<=>(const PairKey&) const = default;
   };
+  struct PairState {
+    PairKey key;
+    int missed = 0;  // steps in a row without a touch
+  };
   struct Touch {
     PairKey key;
     ColliderRecord* a = nullptr;  // the collider with the lower serial (triggers) or of the lower body (collisions)
@@ -132,8 +139,8 @@ class PhysicsWorld final : public EngineSystem {
   std::vector<std::unique_ptr<BodyRecord>> m_bodies;
   std::vector<std::unique_ptr<ColliderRecord>> m_colliders;
   std::vector<Touch> m_touches;     // this step's contact points, grouped by pair
-  std::vector<PairKey> m_pairs;     // touching pairs, sorted
-  std::vector<PairKey> m_next_pairs;
+  std::vector<PairState> m_pairs;   // begun pairs, sorted by key
+  std::vector<PairState> m_next_pairs;
   std::vector<std::size_t> m_begins;  // [first, last) ranges of m_touches, one per new pair
   std::uint64_t m_next_serial = 1;
   PhysicsWorld* m_previous = nullptr;
