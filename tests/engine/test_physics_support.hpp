@@ -1,5 +1,5 @@
 #pragma once
-// A small physics scene for the physics tests: an engine with a world, and helpers to build bodies and
+// A small physics scene for the physics tests: an engine with a world, ways to build bodies and
 // colliders and to run the clock.
 
 #include <functional>
