@@ -1,0 +1,157 @@
+#pragma once
+// The physics world: a Bullet dynamics world stepped once per fixed step of the engine, with the bodies and
+// colliders of the switched-on components, the contact hooks, and ray queries.
+//
+// One fixed step (`fixed_step`, after the physics-step hooks):
+//   1. changes made by code go in: field changes of bodies, kinematic bodies take their object's pose, a
+//      dynamic body whose object was moved by code is teleported there (keeping its velocity);
+//   2. one Bullet step of dt;
+//   3. dynamic bodies that moved write their pose back to their objects;
+//   4. contacts are diffed against the previous step and each new one raises its begin hooks, in order of the
+//      colliders' (for collisions: the bodies') joining the world.
+//
+// Contacts. Two colliders touch when a contact point of theirs is at distance <= 0; a touch already begun goes
+// on while its points stay within k_contact_slop, and through up to k_contact_grace_steps steps without points
+// (Bullet drops a resting contact's points for a step when the body is knocked), so bodies resting or sliding
+// on each other raise one begin. A pair with
+// a trigger raises `on_trigger_enter` (needs a body on at least one side, kinematic counts) once per pair of
+// colliders, each side told the other collider's object. Otherwise the pair raises `on_collision_enter` (needs
+// a non-kinematic body on one side) once per pair of bodies (a static collider counts as its own body), each
+// side told the object that carries the other body. The hooks run on the colliders' objects and on the objects
+// that carry their bodies, each object once per side. A begin whose collider or object was switched off by an
+// earlier hook of the same dispatch is dropped; a collider or body that leaves the world ends its pairs at once,
+// so coming back raises a new begin.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "engine/core/engine.hpp"
+#include "engine/core/math.hpp"
+
+class btDiscreteDynamicsWorld;
+
+namespace lp {
+
+class Collider;
+class RigidBody;
+struct Registry;
+struct BodyRecord;
+struct ColliderRecord;
+
+struct RayHit {
+  GameObject* object = nullptr;  ///< the object of the collider hit
+  Collider* collider = nullptr;
+  RigidBody* body = nullptr;     ///< the body the collider belongs to; null for a static collider
+  Vec3 point{0};
+  Vec3 normal{0};
+  float distance = 0;
+};
+
+class PhysicsWorld final : public EngineSystem {
+ public:
+  static constexpr float k_contact_slop = 0.01f;
+  static constexpr int k_contact_grace_steps = 3;
+
+  /** Becomes the current world; the switched-on bodies and colliders of the current engine join it. */
+  PhysicsWorld();
+  /** Every body and collider leaves; the world that was current before becomes current again. */
+  ~PhysicsWorld() override;
+  PhysicsWorld(const PhysicsWorld&) = delete;
+  PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+  /** The world the components use, or null when none exists. */
+  static PhysicsWorld* current();
+
+  void fixed_step(double dt) override;
+
+  /** The first non-trigger collider along the ray within `max_distance`; poses as of the last step. */
+  std::optional<RayHit> raycast(Vec3 origin, Vec3 direction, float max_distance) const;
+
+  /** Raises a contact begin as the step would: the hooks of `a` and of the object carrying its body, told
+   *  `b`; then those of `b` and its body's object, told `a`. With no world, straight to the engine. */
+  static void raise_begin(ContactKind kind, GameObject& a, GameObject& b);
+
+  /** Puts the object at `position` (world); its body, if it has one, at rest there. Static colliders on the
+   *  object and below it move with it. */
+  void teleport(GameObject& object, const Vec3& position);
+
+  Vec3 gravity() const;
+  void set_gravity(const Vec3& g);
+  /** Pairs touching after the last step (for tools and tests). */
+  std::size_t contact_count() const { return m_pairs.size(); }
+  btDiscreteDynamicsWorld& bullet_world();
+
+  // ---- for the components ----
+  void join(RigidBody& body);
+  void leave(RigidBody& body);
+  void join(Collider& collider);
+  void leave(Collider& collider);
+  void refresh(Collider& collider);
+  void set_kinematic(RigidBody& body, bool kinematic);
+
+ private:
+  friend class RigidBody;
+  struct Bullet;
+  struct PairKey {
+    std::uint64_t lo = 0, hi = 0;
+    ContactKind kind = ContactKind::Trigger;
+    auto operator<=>(const PairKey&) const = default;
+  };
+  struct PairState {
+    PairKey key;
+    int missed = 0;  // steps in a row without a touch
+  };
+  struct Touch {
+    PairKey key;
+    ColliderRecord* a = nullptr;  // the collider with the lower serial (triggers) or of the lower body (collisions)
+    ColliderRecord* b = nullptr;
+    bool touching = false;
+  };
+
+  void push_changes();
+  void pull_poses();
+  void find_contacts();
+  struct Begin {
+    ContactKind kind = ContactKind::Trigger;
+    std::vector<Ref<Collider>> colliders[2];   // the touching colliders of each side
+    Ref<RigidBody> bodies[2];                  // the body of each side, if any
+    bool had_body[2] = {false, false};
+    std::vector<Ref<GameObject>> receivers[2];  // hooks raised on these...
+    Ref<GameObject> told[2];                    // ...told this
+    bool still_on() const;
+  };
+  void dispatch(Begin& begin);
+  void place(ColliderRecord& c);
+  void unplace(ColliderRecord& c);
+  void rebuild(BodyRecord& b);
+  void add_body_to_world(BodyRecord& b);
+  void remove_body_from_world(BodyRecord& b);
+  void apply_settings(BodyRecord& b);
+  void switch_kinematic(BodyRecord& b, bool kinematic);
+  void move_riders(BodyRecord& b);
+  void forget_pairs(std::uint64_t serial);
+  BodyRecord* owner_for(const Collider& c) const;
+  void rehome_colliders_under(GameObject& root);
+
+  std::unique_ptr<Bullet> m_bullet;
+  std::vector<std::unique_ptr<BodyRecord>> m_bodies;
+  std::vector<std::unique_ptr<ColliderRecord>> m_colliders;
+  std::vector<Touch> m_touches;     // this step's contact points, grouped by pair
+  std::vector<PairState> m_pairs;   // begun pairs, sorted by key
+  std::vector<PairState> m_next_pairs;
+  std::vector<std::size_t> m_begins;  // [first, last) ranges of m_touches, one per new pair
+  std::uint64_t m_next_serial = 1;
+  PhysicsWorld* m_previous = nullptr;
+};
+
+/** Moves `object` to `position`, its body at rest (the current physics world's teleport; without one, just
+ *  the transform). */
+void teleport(GameObject& object, const Vec3& position);
+
+/** Registers RigidBody, Collider (the base of the shapes), BoxCollider, SphereCollider, CapsuleCollider and
+ *  MeshCollider with their fields. */
+void register_physics(Registry& registry);
+
+}  // namespace lp
