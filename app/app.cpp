@@ -21,6 +21,7 @@
 #include "engine/platform/log.hpp"
 #include "engine/media/audio.hpp"
 #include "engine/media/register.hpp"
+#include "engine/physics/physics_world.hpp"
 #include "game/register.hpp"
 
 namespace fs = std::filesystem;
@@ -88,6 +89,7 @@ void register_all(const std::function<void(lp::Registry&)>& extra) {
   if (registered) return;
   registered = true;
   lp::register_media(lp::Registry::global());
+  lp::register_physics(lp::Registry::global());
   liftpark::register_classes(lp::Registry::global());
   if (extra) extra(lp::Registry::global());
 }
@@ -180,6 +182,13 @@ int run(int argc, char** argv, const std::function<void(lp::Registry&)>& extra) 
   lp::Engine engine;
   // Headless runs and scripts are silent; the window build plays on the sound device.
   lp::Audio audio(content_path, lp::AudioMode::Silent);
+  lp::PhysicsWorld physics;
+  engine.add_system(physics);
+  struct SystemGuard {
+    lp::Engine& engine;
+    lp::EngineSystem& system;
+    ~SystemGuard() { engine.remove_system(system); }
+  } physics_guard{engine, physics};
   std::vector<std::string> errors;
   std::vector<std::string> build_list = files.read_build_list(errors);
   if (!errors.empty()) {

@@ -14,6 +14,7 @@
 #include "engine/core/value.hpp"
 #include "engine/data/settings.hpp"
 #include "engine/media/input.hpp"
+#include "engine/physics/physics_world.hpp"
 #include "engine/platform/log.hpp"
 
 namespace liftpark_app {
@@ -720,11 +721,19 @@ void Automation::add_builtin_commands() {
       },
       [](Automation& self, const auto& a) {
         const auto kind = a[0] == "trigger" ? lp::ContactKind::Trigger : lp::ContactKind::Collision;
-        lp::GameObject& first = self.object(a[1]);
-        lp::GameObject& second = self.object(a[2]);
-        lp::Ref<lp::GameObject> keep(&second);
-        self.engine().dispatch_contact(kind, first, second);
-        if (keep) self.engine().dispatch_contact(kind, second, first);
+        // The physics world's own dispatch: both objects and the objects that carry their bodies hear it.
+        lp::PhysicsWorld::raise_begin(kind, self.object(a[1]), self.object(a[2]));
+      });
+  add_command(
+      "teleport",
+      [](const auto& a) {
+        check_args(a, 2, 2, "teleport OBJ \"x y z\"");
+        auto n = numbers_of(a[1]);
+        if (!n || n->size() != 3) throw ScriptSyntaxError("'" + a[1] + "' is not a position \"x y z\"");
+      },
+      [](Automation& self, const auto& a) {
+        const auto n = *numbers_of(a[1]);
+        lp::teleport(self.object(a[0]), lp::Vec3(n[0], n[1], n[2]));
       });
   add_command(
       "activate",
