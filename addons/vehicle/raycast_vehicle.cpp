@@ -9,9 +9,10 @@ namespace lp {
 namespace {
 constexpr float k_input_dead = 0.01f;
 // Passes of the tyre solver over all wheels; the impulses settle within a few.
-constexpr int k_solver_passes = 6;
+constexpr int k_solver_passes = 8;
 // Throttle against the direction of travel brakes until the car is this slow, then drives the other way.
 constexpr float k_reverse_switch_speed = 0.5f;
+constexpr float k_limit_band = 1.0f;
 // Slower than this (m/s and rad/s, relative to the ground) for k_rest_delay seconds: the car is at rest.
 constexpr float k_rest_speed = 0.05f;
 constexpr float k_rest_delay = 0.25f;
@@ -33,7 +34,9 @@ float radians(float degrees) { return degrees * std::numbers::pi_v<float> / 180;
 
 struct SkipChassisCallback : btCollisionWorld::ClosestRayResultCallback {
   SkipChassisCallback(const btVector3& from, const btVector3& to, const btCollisionObject& chassis)
-      : ClosestRayResultCallback(from, to), m_chassis(chassis) {}
+      : ClosestRayResultCallback(from, to), m_chassis(chassis) {
+    m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+  }
 
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
@@ -231,7 +234,9 @@ void RaycastVehicle::updateAction(btCollisionWorld* /*world*/, btScalar step) {
     if (!w.contact) continue;
     const btVector3 rel = w.hit_point - com;
     const btVector3 v = body.getVelocityInLocalPoint(rel) - ground_velocity(w, w.hit_point);
-    const float closing = -v.dot(up);
+    // How fast the spring shortens: the approach along the ground's normal, not along the car's up, or a
+    // pitched car at speed would read its forward motion as suspension travel.
+    const float closing = -v.dot(w.hit_normal) / std::max(w.hit_normal.dot(up), k_min_ground_cos);
     const float damping = closing > 0 ? tuning.suspension_compression_damping : tuning.suspension_relaxation_damping;
     const float force = std::clamp(mass * (tuning.suspension_stiffness * w.compression + damping * closing), 0.0f,
                                    mass * k_max_suspension_acceleration);
@@ -289,8 +294,13 @@ void RaycastVehicle::updateAction(btCollisionWorld* /*world*/, btScalar step) {
     r.side_scale = handbraked ? 1 + (tuning.handbrake_grip - 1) * handbrake : 1.0f;
 
     if (drive && s.driven && driven_contacts > 0) {
-      const float push = std::abs(throttle) * tuning.drive_acceleration * mass * dt / static_cast<float>(driven_contacts);
-      r.target = throttle > 0 ? tuning.max_speed_forward : -tuning.max_speed_reverse;
+      // The drive fades over the last k_limit_band below the top speed, measured at the centre of mass, so
+      // that the car settles on the limit instead of pitching over it when the push stops.
+      const float limit = throttle > 0 ? tuning.max_speed_forward : tuning.max_speed_reverse;
+      const float fade = std::clamp((limit - std::abs(ground_speed)) / k_limit_band, 0.0f, 1.0f);
+      const float push =
+          fade * std::abs(throttle) * tuning.drive_acceleration * mass * dt / static_cast<float>(driven_contacts);
+      r.target = throttle > 0 ? limit : -limit;
       r.lo = throttle > 0 ? 0 : -push;
       r.hi = throttle > 0 ? push : 0;
       r.drive_excess = std::max(0.0f, push - r.grip_limit) / (mass * dt / static_cast<float>(driven_contacts));
@@ -318,7 +328,9 @@ void RaycastVehicle::updateAction(btCollisionWorld* /*world*/, btScalar step) {
     push_ground(m_wheels[r.wheel], -axis * impulse, m_wheels[r.wheel].hit_point);
   };
   for (int pass = 0; pass < k_solver_passes; ++pass) {
-    for (Row& r : rows) {
+    // Alternate the order of the wheels, so that no wheel always has the last word and pulls to its side.
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+      Row& r = rows[pass % 2 == 0 ? k : rows.size() - 1 - k];
       const WheelState& w = m_wheels[r.wheel];
       const btVector3 ground = ground_velocity(w, w.hit_point);
 
