@@ -631,7 +631,11 @@ void PhysicsWorld::forget_pairs(std::uint64_t serial) {
 
 namespace {
 struct ClosestSolidHit final : btCollisionWorld::ClosestRayResultCallback {
-  using ClosestRayResultCallback::ClosestRayResultCallback;
+  ClosestSolidHit(const btVector3& from, const btVector3& to) : ClosestRayResultCallback(from, to) {
+    // The default ray test is noisy on very large boxes (a ground of hundreds of metres); the convex-cast
+    // test is exact there.
+    m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+  }
   int child = -1;
 
   bool needsCollision(btBroadphaseProxy* proxy) const override {

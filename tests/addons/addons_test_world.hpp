@@ -1,0 +1,70 @@
+#pragma once
+// A small physics level for the add-on tests: flat or sloped ground and cars built like the game's.
+
+#include <cmath>
+
+#include "addons/vehicle/vehicle_controller.hpp"
+#include "engine/core/engine.hpp"
+#include "engine/physics/collider.hpp"
+#include "engine/physics/physics_world.hpp"
+#include "engine/physics/rigid_body.hpp"
+
+namespace lp::testing {
+
+constexpr double k_frame = 1.0 / 60.0;
+
+struct TestWorld {
+  Engine engine;
+  PhysicsWorld physics;
+
+  TestWorld() { engine.add_system(physics); }
+  ~TestWorld() { engine.remove_system(physics); }
+
+  void run(double seconds) {
+    const int frames = static_cast<int>(std::lround(seconds / k_frame));
+    for (int i = 0; i < frames; ++i) engine.frame(k_frame);
+  }
+
+  /** A box collider of `size` (the shape is read when it joins the world, so read it again). */
+  static BoxCollider& box(GameObject& o, const Vec3& size) {
+    BoxCollider& b = *o.add_component<BoxCollider>();
+    b.size = size;
+    b.refresh();
+    return b;
+  }
+
+  /** A static box with its top face centred on `top`, tilted by `euler` degrees. */
+  GameObject& ground(const Vec3& top = {0, 0, 0}, const Vec3& euler = {0, 0, 0}, const Vec3& size = {200, 1, 200}) {
+    GameObject& g = engine.create_object("Ground");
+    const Quat q = euler_to_quat(euler);
+    g.transform().set_position_and_rotation(top - q * Vec3(0, size.y / 2, 0), q);
+    box(g, size);
+    return g;
+  }
+
+  /** A 1200 kg car with its chassis centre at `position`, heading `yaw` degrees. */
+  VehicleController& car(const Vec3& position, float yaw = 0, const char* name = "Car") {
+    GameObject& c = engine.create_object(name);
+    c.transform().set_position_and_rotation(position, euler_to_quat({0, yaw, 0}));
+    const struct {
+      const char* name;
+      Vec3 at;
+    } wheels[] = {{"WheelFL", {-0.8f, -0.35f, 1.3f}},
+                  {"WheelFR", {0.8f, -0.35f, 1.3f}},
+                  {"WheelRL", {-0.8f, -0.35f, -1.3f}},
+                  {"WheelRR", {0.8f, -0.35f, -1.3f}}};
+    for (const auto& w : wheels) engine.create_object(w.name, &c).transform().set_local_position(w.at);
+    box(c, {1.8f, 0.7f, 4.0f});
+    c.add_component<RigidBody>()->mass = 1200;
+    return *c.add_component<VehicleController>();
+  }
+
+  /** A car just above flat ground at (x, z), its wheels touching at full extension. */
+  VehicleController& car_on_ground(float x = 0, float z = 0, float yaw = 0, const char* name = "Car") {
+    return car({x, 0.7f, z}, yaw, name);
+  }
+};
+
+inline float heading_degrees(const GameObject& o) { return o.transform().euler_angles().y; }
+
+}  // namespace lp::testing
