@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
 #include "engine/physics/collider.hpp"
 #include "engine/physics/records.hpp"
 #include "engine/physics/rigid_body.hpp"
