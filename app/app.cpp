@@ -14,6 +14,7 @@
 #include "app/automation.hpp"
 #include "app/media_commands.hpp"
 #include "app/paths.hpp"
+#include "addons/register.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/registry.hpp"
 #include "engine/data/scene_file.hpp"
@@ -90,6 +91,7 @@ void register_all(const std::function<void(lp::Registry&)>& extra) {
   registered = true;
   lp::register_media(lp::Registry::global());
   lp::register_physics(lp::Registry::global());
+  lp::register_addons(lp::Registry::global());
   liftpark::register_classes(lp::Registry::global());
   if (extra) extra(lp::Registry::global());
 }
