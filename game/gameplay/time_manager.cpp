@@ -4,6 +4,8 @@
 #include <cmath>
 #include <string_view>
 
+#include <fmt/format.h>
+
 #include "engine/core/engine.hpp"
 #include "engine/core/registry.hpp"
 #include "engine/media/audio_source.hpp"
@@ -40,10 +42,8 @@ std::string countdown_text(float seconds_left) {
   const float t = std::max(seconds_left, 0.0f);
   const int seconds = static_cast<int>(t) % 60;
   const int minutes = static_cast<int>(std::abs(t / 60.0f));
-  std::string text = "0" + std::to_string(minutes) + ":";
-  if (seconds < 10) text += "0";
-  text += std::to_string(seconds);
-  return text;
+  // A leading "0" before the minutes, however many digits they have; seconds below 10 get a "0" too.
+  return fmt::format("0{}:{:02}", minutes, seconds);
 }
 
 void TimeManager_ZR61::on_start() {
@@ -73,7 +73,7 @@ void TimeManager_ZR61::on_update() {
 
 void TimeManager_ZR61::Pasue() {
   ScreenAds::showBanner();
-  if (!call_dialog(&game_object(), "'" + game_object().path() + "'", "Dia_Paused", lp::Scalar(true))) return;
+  if (!call_dialog(&game_object(), fmt::format("'{}'", game_object().path()), "Dia_Paused", lp::Scalar(true))) return;
   isGamePaused = true;
   if (buttonPaused) buttonPaused->set_active(false);
   if (GameControls) GameControls->set_active(false);
