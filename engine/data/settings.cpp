@@ -30,441 +30,370 @@ constexpr const char* upsert_sql =
 // Thrown inside open() when the file itself is what cannot be used, so that it is moved aside rather
 // than reported: a broken save must never keep the game from starting.
 struct BadFile {
-    std::string reason;
+  std::string reason;
 };
 
-const char* type_name(Settings::Type type)
-{
-    switch (type) {
-    case Settings::Type::Int: return "int";
-    case Settings::Type::Float: return "float";
-    case Settings::Type::String: return "string";
-    }
-    return "?";
+const char* type_name(Settings::Type type) {
+  switch (type) {
+    case Settings::Type::Int:
+      return "int";
+    case Settings::Type::Float:
+      return "float";
+    case Settings::Type::String:
+      return "string";
+  }
+  return "?";
 }
 
 template <class T>
-constexpr Settings::Type type_for()
-{
-    if constexpr (std::is_same_v<T, int>)
-        return Settings::Type::Int;
-    else if constexpr (std::is_same_v<T, float>)
-        return Settings::Type::Float;
-    else
-        return Settings::Type::String;
+constexpr Settings::Type type_for() {
+  if constexpr (std::is_same_v<T, int>)
+    return Settings::Type::Int;
+  else if constexpr (std::is_same_v<T, float>)
+    return Settings::Type::Float;
+  else
+    return Settings::Type::String;
 }
 
 // The variant's alternatives are in the same order as Type, and that order is also the code on disk.
-Settings::Type type_of_index(std::size_t index)
-{
-    return static_cast<Settings::Type>(index);
-}
+Settings::Type type_of_index(std::size_t index) { return static_cast<Settings::Type>(index); }
 
-std::string where(const fs::path& file)
-{
-    return file.empty() ? std::string("memory") : file.string();
-}
+std::string where(const fs::path& file) { return file.empty() ? std::string("memory") : file.string(); }
 
-bool is_bad_file_code(int rc)
-{
-    switch (rc & 0xff) {
+bool is_bad_file_code(int rc) {
+  switch (rc & 0xff) {
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB:
     case SQLITE_FORMAT:
     case SQLITE_CANTOPEN:
-        return true;
+      return true;
     case SQLITE_IOERR:
-        return rc == SQLITE_IOERR_SHORT_READ || rc == SQLITE_IOERR_READ;
+      return rc == SQLITE_IOERR_SHORT_READ || rc == SQLITE_IOERR_READ;
     default:
-        return false;
-    }
+      return false;
+  }
 }
 
 // Turns a failed SQLite call during open into either a bad file or an error of the surroundings
 // (locked by another copy of the game, disk full, read-only), which moving the file would not fix.
-void check(int rc, sqlite3* db, const fs::path& file, std::string_view doing)
-{
-    if (rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE)
-        return;
-    std::string reason = fmt::format("{}: {}", doing, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
-    if (is_bad_file_code(rc))
-        throw BadFile{std::move(reason)};
-    if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
-        throw SettingsError(fmt::format("settings: {} is in use by another process ({})", where(file), reason));
-    throw SettingsError(fmt::format("settings: cannot use {}: {}", where(file), reason));
+void check(int rc, sqlite3* db, const fs::path& file, std::string_view doing) {
+  if (rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE) return;
+  std::string reason = fmt::format("{}: {}", doing, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+  if (is_bad_file_code(rc)) throw BadFile{std::move(reason)};
+  if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
+    throw SettingsError(fmt::format("settings: {} is in use by another process ({})", where(file), reason));
+  throw SettingsError(fmt::format("settings: cannot use {}: {}", where(file), reason));
 }
 
 struct StatementDeleter {
-    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+  void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
 };
 using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
 
-Statement prepare(sqlite3* db, const fs::path& file, const char* sql, unsigned flags = 0)
-{
-    sqlite3_stmt* raw = nullptr;
-    check(sqlite3_prepare_v3(db, sql, -1, flags, &raw, nullptr), db, file, sql);
-    return Statement(raw);
+Statement prepare(sqlite3* db, const fs::path& file, const char* sql, unsigned flags = 0) {
+  sqlite3_stmt* raw = nullptr;
+  check(sqlite3_prepare_v3(db, sql, -1, flags, &raw, nullptr), db, file, sql);
+  return Statement(raw);
 }
 
-std::string column_text(sqlite3_stmt* statement, int column)
-{
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-    return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(statement, column)))
-                : std::string();
+std::string column_text(sqlite3_stmt* statement, int column) {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+  return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(statement, column))) : std::string();
 }
 
 // The first column of the first row of a pragma or query, "" when it gives no row.
-std::string query_text(sqlite3* db, const fs::path& file, const char* sql)
-{
-    Statement statement = prepare(db, file, sql);
-    int rc = sqlite3_step(statement.get());
-    check(rc, db, file, sql);
-    return rc == SQLITE_ROW ? column_text(statement.get(), 0) : std::string();
+std::string query_text(sqlite3* db, const fs::path& file, const char* sql) {
+  Statement statement = prepare(db, file, sql);
+  int rc = sqlite3_step(statement.get());
+  check(rc, db, file, sql);
+  return rc == SQLITE_ROW ? column_text(statement.get(), 0) : std::string();
 }
 
 // The text must outlive the next step of the statement: SQLite reads it in place rather than copying it.
 // An empty view may carry no pointer, which SQLite would store as NULL rather than "".
-void bind_text(sqlite3_stmt* statement, int index, std::string_view text)
-{
-    sqlite3_bind_text64(statement, index, text.empty() ? "" : text.data(), text.size(), SQLITE_STATIC,
-                        SQLITE_UTF8);
+void bind_text(sqlite3_stmt* statement, int index, std::string_view text) {
+  sqlite3_bind_text64(statement, index, text.empty() ? "" : text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
 }
 
-void exec(sqlite3* db, const fs::path& file, const char* sql)
-{
-    check(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), db, file, sql);
+void exec(sqlite3* db, const fs::path& file, const char* sql) {
+  check(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), db, file, sql);
 }
 
-std::string lower(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    return text;
+std::string lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return text;
 }
 
 // Accepts only the table this game creates; anything else is another program's file or a damaged one.
-void check_table(sqlite3* db, const fs::path& file)
-{
-    std::string kind = query_text(db, file, "SELECT type FROM sqlite_master WHERE name = 'settings'");
-    if (kind.empty()) {
-        if (!query_text(db, file, "SELECT name FROM sqlite_master LIMIT 1").empty())
-            throw BadFile{"the database has no settings table"};
-        exec(db, file, create_sql);
-        return;
-    }
-    if (kind != "table")
-        throw BadFile{"settings is a " + kind + ", not a table"};
+void check_table(sqlite3* db, const fs::path& file) {
+  std::string kind = query_text(db, file, "SELECT type FROM sqlite_master WHERE name = 'settings'");
+  if (kind.empty()) {
+    if (!query_text(db, file, "SELECT name FROM sqlite_master LIMIT 1").empty())
+      throw BadFile{"the database has no settings table"};
+    exec(db, file, create_sql);
+    return;
+  }
+  if (kind != "table") throw BadFile{"settings is a " + kind + ", not a table"};
 
-    struct Column {
-        std::string name, type;
-        int primary_key;
-    };
-    const std::vector<Column> expected{{"k", "text", 1}, {"type", "integer", 0}, {"value", "", 0}};
-    std::vector<Column> found;
-    Statement info = prepare(db, file, "PRAGMA table_info(settings)");
-    int rc;
-    while ((rc = sqlite3_step(info.get())) == SQLITE_ROW)
-        found.push_back({column_text(info.get(), 1), lower(column_text(info.get(), 2)),
-                         sqlite3_column_int(info.get(), 5)});
-    check(rc, db, file, "reading the settings columns");
-    bool same = found.size() == expected.size();
-    for (std::size_t i = 0; same && i < found.size(); ++i)
-        same = found[i].name == expected[i].name && found[i].type == expected[i].type &&
-               found[i].primary_key == expected[i].primary_key;
-    if (!same)
-        throw BadFile{"the settings table has other columns than this game writes"};
+  struct Column {
+    std::string name, type;
+    int primary_key;
+  };
+  const std::vector<Column> expected{{"k", "text", 1}, {"type", "integer", 0}, {"value", "", 0}};
+  std::vector<Column> found;
+  Statement info = prepare(db, file, "PRAGMA table_info(settings)");
+  int rc;
+  while ((rc = sqlite3_step(info.get())) == SQLITE_ROW)
+    found.push_back({column_text(info.get(), 1), lower(column_text(info.get(), 2)), sqlite3_column_int(info.get(), 5)});
+  check(rc, db, file, "reading the settings columns");
+  bool same = found.size() == expected.size();
+  for (std::size_t i = 0; same && i < found.size(); ++i)
+    same = found[i].name == expected[i].name && found[i].type == expected[i].type &&
+           found[i].primary_key == expected[i].primary_key;
+  if (!same) throw BadFile{"the settings table has other columns than this game writes"};
 }
 
-std::string timestamp()
-{
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
-    return text;
+std::string timestamp() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+  return text;
 }
 
 // Renames the file and its -wal and -shm together, so the moved copy still opens with its last writes.
-fs::path move_aside(const fs::path& file)
-{
-    const std::string base = file.string() + ".corrupt-" + timestamp();
-    std::string target = base;
-    std::error_code ec;
-    for (int n = 2; fs::exists(target, ec) || fs::exists(target + "-wal", ec); ++n)
-        target = base + "-" + std::to_string(n);
+fs::path move_aside(const fs::path& file) {
+  const std::string base = file.string() + ".corrupt-" + timestamp();
+  std::string target = base;
+  std::error_code ec;
+  for (int n = 2; fs::exists(target, ec) || fs::exists(target + "-wal", ec); ++n)
+    target = base + "-" + std::to_string(n);
 
-    for (const char* suffix : {"", "-wal", "-shm"}) {
-        fs::path from = file.string() + suffix;
-        if (*suffix && !fs::exists(from, ec))
-            continue;
-        fs::rename(from, target + suffix, ec);
-        if (ec)
-            throw SettingsError(fmt::format("settings: cannot move the unusable {} aside to {}: {}",
-                                            from.string(), target + suffix, ec.message()));
-    }
-    return target;
+  for (const char* suffix : {"", "-wal", "-shm"}) {
+    fs::path from = file.string() + suffix;
+    if (*suffix && !fs::exists(from, ec)) continue;
+    fs::rename(from, target + suffix, ec);
+    if (ec)
+      throw SettingsError(fmt::format("settings: cannot move the unusable {} aside to {}: {}", from.string(),
+                                      target + suffix, ec.message()));
+  }
+  return target;
 }
 
-} // namespace
+}  // namespace
 
 Settings::Settings(fs::path file) : m_file(std::move(file)) {}
 
-Settings::~Settings()
-{
-    detach();
-}
+Settings::~Settings() { detach(); }
 
-std::unique_ptr<Settings> Settings::open(const fs::path& dir)
-{
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    if (!ec && !fs::is_directory(dir, ec) && !ec)
-        ec = std::make_error_code(std::errc::not_a_directory);
-    if (ec)
-        throw SettingsError(fmt::format("settings: cannot create data directory {}: {}", dir.string(), ec.message()));
-    // SQLite needs to create its -wal and -shm files beside the database, not only write the file.
-    if (::access(dir.c_str(), W_OK | X_OK) != 0)
-        throw SettingsError(
-            fmt::format("settings: cannot write to data directory {}: {}", dir.string(), std::strerror(errno)));
+std::unique_ptr<Settings> Settings::open(const fs::path& dir) {
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (!ec && !fs::is_directory(dir, ec) && !ec) ec = std::make_error_code(std::errc::not_a_directory);
+  if (ec) throw SettingsError(fmt::format("settings: cannot create data directory {}: {}", dir.string(), ec.message()));
+  // SQLite needs to create its -wal and -shm files beside the database, not only write the file.
+  if (::access(dir.c_str(), W_OK | X_OK) != 0)
+    throw SettingsError(
+        fmt::format("settings: cannot write to data directory {}: {}", dir.string(), std::strerror(errno)));
 
-    std::unique_ptr<Settings> settings(new Settings(dir / db_name));
-    const fs::path wal = settings->m_file.string() + "-wal";
-    const fs::path shm = settings->m_file.string() + "-shm";
-    const bool had_wal = fs::exists(wal, ec);
-    const bool had_shm = fs::exists(shm, ec);
+  std::unique_ptr<Settings> settings(new Settings(dir / db_name));
+  const fs::path wal = settings->m_file.string() + "-wal";
+  const fs::path shm = settings->m_file.string() + "-shm";
+  const bool had_wal = fs::exists(wal, ec);
+  const bool had_shm = fs::exists(shm, ec);
+  try {
+    settings->attach();
+  } catch (const BadFile& bad) {
+    settings->detach();
+    // Side files that our failed open created hold nothing of the player's; only older ones move.
+    if (!had_wal) fs::remove(wal, ec);
+    if (!had_shm) fs::remove(shm, ec);
+    fs::path moved = move_aside(settings->m_file);
+    log::warn("settings: {} is not a usable settings store ({}); moved it to {} and started a fresh one",
+              settings->m_file.string(), bad.reason, moved.string());
     try {
-        settings->attach();
-    } catch (const BadFile& bad) {
-        settings->detach();
-        // Side files that our failed open created hold nothing of the player's; only older ones move.
-        if (!had_wal)
-            fs::remove(wal, ec);
-        if (!had_shm)
-            fs::remove(shm, ec);
-        fs::path moved = move_aside(settings->m_file);
-        log::warn("settings: {} is not a usable settings store ({}); moved it to {} and started a fresh one",
-                  settings->m_file.string(), bad.reason, moved.string());
-        try {
-            settings->attach();
-        } catch (const BadFile& again) {
-            throw SettingsError(
-                fmt::format("settings: cannot start a fresh {}: {}", settings->m_file.string(), again.reason));
-        }
+      settings->attach();
+    } catch (const BadFile& again) {
+      throw SettingsError(
+          fmt::format("settings: cannot start a fresh {}: {}", settings->m_file.string(), again.reason));
     }
-    return settings;
+  }
+  return settings;
 }
 
-std::unique_ptr<Settings> Settings::in_memory()
-{
-    std::unique_ptr<Settings> settings(new Settings(fs::path()));
-    try {
-        settings->attach();
-    } catch (const BadFile& bad) {
-        throw SettingsError("settings: cannot start an in-memory store: " + bad.reason);
-    }
-    return settings;
+std::unique_ptr<Settings> Settings::in_memory() {
+  std::unique_ptr<Settings> settings(new Settings(fs::path()));
+  try {
+    settings->attach();
+  } catch (const BadFile& bad) {
+    throw SettingsError("settings: cannot start an in-memory store: " + bad.reason);
+  }
+  return settings;
 }
 
-void Settings::attach()
-{
-    const bool on_disk = !m_file.empty();
-    const std::string name = on_disk ? m_file.string() : std::string(":memory:");
-    const bool existed = on_disk && fs::exists(m_file);
-    int rc = sqlite3_open_v2(name.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    if (rc != SQLITE_OK && (rc & 0xff) == SQLITE_CANTOPEN && !existed)
-        throw SettingsError(fmt::format("settings: cannot create {}: {}", name, sqlite3_errmsg(m_db)));
-    check(rc, m_db, m_file, "opening");
-    sqlite3_extended_result_codes(m_db, 1);
-    // Until the file has passed its checks, closing must not fold (or delete) a -wal we may move aside.
-    sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    if (sqlite3_db_readonly(m_db, "main") == 1)
-        throw SettingsError(fmt::format("settings: {} is read-only", name));
-    // Another copy of the game may be in the middle of a write; wait for it rather than call it corrupt.
-    sqlite3_busy_timeout(m_db, 2000);
+void Settings::attach() {
+  const bool on_disk = !m_file.empty();
+  const std::string name = on_disk ? m_file.string() : std::string(":memory:");
+  const bool existed = on_disk && fs::exists(m_file);
+  int rc = sqlite3_open_v2(name.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  if (rc != SQLITE_OK && (rc & 0xff) == SQLITE_CANTOPEN && !existed)
+    throw SettingsError(fmt::format("settings: cannot create {}: {}", name, sqlite3_errmsg(m_db)));
+  check(rc, m_db, m_file, "opening");
+  sqlite3_extended_result_codes(m_db, 1);
+  // Until the file has passed its checks, closing must not fold (or delete) a -wal we may move aside.
+  sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  if (sqlite3_db_readonly(m_db, "main") == 1) throw SettingsError(fmt::format("settings: {} is read-only", name));
+  // Another copy of the game may be in the middle of a write; wait for it rather than call it corrupt.
+  sqlite3_busy_timeout(m_db, 2000);
 
-    std::string verdict = query_text(m_db, m_file, "PRAGMA quick_check");
-    if (verdict != "ok")
-        throw BadFile{"quick_check: " + verdict};
-    // The table is checked before the journal mode changes, so a file that is refused keeps its bytes.
-    check_table(m_db, m_file);
-    if (on_disk) {
-        std::string mode = query_text(m_db, m_file, "PRAGMA journal_mode = WAL");
-        if (mode != "wal")
-            log::warn("settings: {} runs in journal mode {}, not wal; writes will be slower", name, mode);
-        exec(m_db, m_file, "PRAGMA synchronous = NORMAL");
-    }
-    sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+  std::string verdict = query_text(m_db, m_file, "PRAGMA quick_check");
+  if (verdict != "ok") throw BadFile{"quick_check: " + verdict};
+  // The table is checked before the journal mode changes, so a file that is refused keeps its bytes.
+  check_table(m_db, m_file);
+  if (on_disk) {
+    std::string mode = query_text(m_db, m_file, "PRAGMA journal_mode = WAL");
+    if (mode != "wal") log::warn("settings: {} runs in journal mode {}, not wal; writes will be slower", name, mode);
+    exec(m_db, m_file, "PRAGMA synchronous = NORMAL");
+  }
+  sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
 
-    m_upsert = prepare(m_db, m_file, upsert_sql, SQLITE_PREPARE_PERSISTENT).release();
-    m_delete = prepare(m_db, m_file, "DELETE FROM settings WHERE k = ?1", SQLITE_PREPARE_PERSISTENT).release();
-    m_delete_all = prepare(m_db, m_file, "DELETE FROM settings", SQLITE_PREPARE_PERSISTENT).release();
-    load();
+  m_upsert = prepare(m_db, m_file, upsert_sql, SQLITE_PREPARE_PERSISTENT).release();
+  m_delete = prepare(m_db, m_file, "DELETE FROM settings WHERE k = ?1", SQLITE_PREPARE_PERSISTENT).release();
+  m_delete_all = prepare(m_db, m_file, "DELETE FROM settings", SQLITE_PREPARE_PERSISTENT).release();
+  load();
 }
 
-void Settings::detach()
-{
-    for (sqlite3_stmt** statement : {&m_upsert, &m_delete, &m_delete_all}) {
-        sqlite3_finalize(*statement);
-        *statement = nullptr;
-    }
-    // Closing the last connection folds the WAL back into the file and removes it.
-    sqlite3_close(m_db);
-    m_db = nullptr;
-    m_values.clear();
+void Settings::detach() {
+  for (sqlite3_stmt** statement : {&m_upsert, &m_delete, &m_delete_all}) {
+    sqlite3_finalize(*statement);
+    *statement = nullptr;
+  }
+  // Closing the last connection folds the WAL back into the file and removes it.
+  sqlite3_close(m_db);
+  m_db = nullptr;
+  m_values.clear();
 }
 
-void Settings::load()
-{
-    Statement rows = prepare(m_db, m_file, "SELECT k, type, value FROM settings");
-    int rc;
-    while ((rc = sqlite3_step(rows.get())) == SQLITE_ROW) {
-        sqlite3_stmt* row = rows.get();
-        std::string key = column_text(row, 0);
-        const int type = sqlite3_column_int(row, 1);
-        const int stored = sqlite3_column_type(row, 2);
-        std::optional<Value> value;
-        if (type == static_cast<int>(Type::Int) && stored == SQLITE_INTEGER) {
-            sqlite3_int64 number = sqlite3_column_int64(row, 2);
-            if (number >= INT_MIN && number <= INT_MAX)
-                value = static_cast<int>(number);
-        } else if (type == static_cast<int>(Type::Float) && (stored == SQLITE_FLOAT || stored == SQLITE_INTEGER)) {
-            value = static_cast<float>(sqlite3_column_double(row, 2));
-        } else if (type == static_cast<int>(Type::Float) && stored == SQLITE_NULL) {
-            // SQLite stores a NaN as NULL.
-            value = std::numeric_limits<float>::quiet_NaN();
-        } else if (type == static_cast<int>(Type::String) && stored == SQLITE_TEXT) {
-            value = column_text(row, 2);
-        }
-        if (!value) {
-            // Left in the file untouched: only a later write of the key replaces it.
-            log::warn("settings: key '{}' in {} has type code {} and a value that does not fit it; ignoring it",
-                      key, where(m_file), type);
-            continue;
-        }
-        m_values.insert_or_assign(std::move(key), std::move(*value));
+void Settings::load() {
+  Statement rows = prepare(m_db, m_file, "SELECT k, type, value FROM settings");
+  int rc;
+  while ((rc = sqlite3_step(rows.get())) == SQLITE_ROW) {
+    sqlite3_stmt* row = rows.get();
+    std::string key = column_text(row, 0);
+    const int type = sqlite3_column_int(row, 1);
+    const int stored = sqlite3_column_type(row, 2);
+    std::optional<Value> value;
+    if (type == static_cast<int>(Type::Int) && stored == SQLITE_INTEGER) {
+      sqlite3_int64 number = sqlite3_column_int64(row, 2);
+      if (number >= INT_MIN && number <= INT_MAX) value = static_cast<int>(number);
+    } else if (type == static_cast<int>(Type::Float) && (stored == SQLITE_FLOAT || stored == SQLITE_INTEGER)) {
+      value = static_cast<float>(sqlite3_column_double(row, 2));
+    } else if (type == static_cast<int>(Type::Float) && stored == SQLITE_NULL) {
+      // SQLite stores a NaN as NULL.
+      value = std::numeric_limits<float>::quiet_NaN();
+    } else if (type == static_cast<int>(Type::String) && stored == SQLITE_TEXT) {
+      value = column_text(row, 2);
     }
-    check(rc, m_db, m_file, "reading the settings");
+    if (!value) {
+      // Left in the file untouched: only a later write of the key replaces it.
+      log::warn("settings: key '{}' in {} has type code {} and a value that does not fit it; ignoring it", key,
+                where(m_file), type);
+      continue;
+    }
+    m_values.insert_or_assign(std::move(key), std::move(*value));
+  }
+  check(rc, m_db, m_file, "reading the settings");
 }
 
 template <class T>
-const T* Settings::find_as(std::string_view key) const
-{
-    auto it = m_values.find(key);
-    if (it == m_values.end())
-        return nullptr;
-    if (const T* value = std::get_if<T>(&it->second))
-        return value;
+const T* Settings::find_as(std::string_view key) const {
+  auto it = m_values.find(key);
+  if (it == m_values.end()) return nullptr;
+  if (const T* value = std::get_if<T>(&it->second)) return value;
 
-    constexpr Type asked = type_for<T>();
-    const auto bit = static_cast<std::uint8_t>(1u << static_cast<unsigned>(asked));
-    auto warned = m_warned.find(key);
-    if (warned == m_warned.end())
-        warned = m_warned.emplace(std::string(key), std::uint8_t{0}).first;
-    if ((warned->second & bit) == 0) {
-        warned->second |= bit;
-        log::warn("settings: key '{}' is stored as {} but was read as {}; using the fallback", key,
-                  type_name(type_of_index(it->second.index())), type_name(asked));
-    }
-    return nullptr;
+  constexpr Type asked = type_for<T>();
+  const auto bit = static_cast<std::uint8_t>(1u << static_cast<unsigned>(asked));
+  auto warned = m_warned.find(key);
+  if (warned == m_warned.end()) warned = m_warned.emplace(std::string(key), std::uint8_t{0}).first;
+  if ((warned->second & bit) == 0) {
+    warned->second |= bit;
+    log::warn("settings: key '{}' is stored as {} but was read as {}; using the fallback", key,
+              type_name(type_of_index(it->second.index())), type_name(asked));
+  }
+  return nullptr;
 }
 
-int Settings::get_int(std::string_view key, int fallback) const
-{
-    const int* value = find_as<int>(key);
-    return value ? *value : fallback;
+int Settings::get_int(std::string_view key, int fallback) const {
+  const int* value = find_as<int>(key);
+  return value ? *value : fallback;
 }
 
-float Settings::get_float(std::string_view key, float fallback) const
-{
-    const float* value = find_as<float>(key);
-    return value ? *value : fallback;
+float Settings::get_float(std::string_view key, float fallback) const {
+  const float* value = find_as<float>(key);
+  return value ? *value : fallback;
 }
 
-std::string Settings::get_string(std::string_view key, std::string fallback) const
-{
-    const std::string* value = find_as<std::string>(key);
-    return value ? *value : std::move(fallback);
+std::string Settings::get_string(std::string_view key, std::string fallback) const {
+  const std::string* value = find_as<std::string>(key);
+  return value ? *value : std::move(fallback);
 }
 
-void Settings::set_int(std::string_view key, int value)
-{
-    store(key, value);
+void Settings::set_int(std::string_view key, int value) { store(key, value); }
+
+void Settings::set_float(std::string_view key, float value) { store(key, value); }
+
+void Settings::set_string(std::string_view key, std::string_view value) { store(key, std::string(value)); }
+
+void Settings::store(std::string_view key, Value value) {
+  auto it = m_values.find(key);
+  if (it == m_values.end())
+    it = m_values.emplace(std::string(key), std::move(value)).first;
+  else
+    it->second = std::move(value);
+
+  sqlite3_stmt* s = m_upsert;
+  const Value& kept = it->second;
+  bind_text(s, 1, it->first);
+  sqlite3_bind_int(s, 2, static_cast<int>(kept.index()));
+  if (const int* number = std::get_if<int>(&kept))
+    sqlite3_bind_int(s, 3, *number);
+  else if (const float* real = std::get_if<float>(&kept))
+    sqlite3_bind_double(s, 3, static_cast<double>(*real));
+  else
+    bind_text(s, 3, std::get<std::string>(kept));
+  run_write(s, "save", key);
 }
 
-void Settings::set_float(std::string_view key, float value)
-{
-    store(key, value);
+void Settings::run_write(sqlite3_stmt* statement, const char* verb, std::optional<std::string_view> key) {
+  // The game plays on with the change in memory: a full disk must not cost the player the session.
+  if (sqlite3_step(statement) != SQLITE_DONE)
+    log::error("settings: could not {} {} in {}: {}; the change is kept for this run", verb,
+               key ? fmt::format("key '{}'", *key) : std::string("all keys"), where(m_file), sqlite3_errmsg(m_db));
+  sqlite3_reset(statement);
+  sqlite3_clear_bindings(statement);
 }
 
-void Settings::set_string(std::string_view key, std::string_view value)
-{
-    store(key, std::string(value));
+bool Settings::has_key(std::string_view key) const { return m_values.find(key) != m_values.end(); }
+
+std::optional<Settings::Type> Settings::type_of(std::string_view key) const {
+  auto it = m_values.find(key);
+  if (it == m_values.end()) return std::nullopt;
+  return type_of_index(it->second.index());
 }
 
-void Settings::store(std::string_view key, Value value)
-{
-    auto it = m_values.find(key);
-    if (it == m_values.end())
-        it = m_values.emplace(std::string(key), std::move(value)).first;
-    else
-        it->second = std::move(value);
-
-    sqlite3_stmt* s = m_upsert;
-    const Value& kept = it->second;
-    bind_text(s, 1, it->first);
-    sqlite3_bind_int(s, 2, static_cast<int>(kept.index()));
-    if (const int* number = std::get_if<int>(&kept))
-        sqlite3_bind_int(s, 3, *number);
-    else if (const float* real = std::get_if<float>(&kept))
-        sqlite3_bind_double(s, 3, static_cast<double>(*real));
-    else
-        bind_text(s, 3, std::get<std::string>(kept));
-    run_write(s, "save", key);
+void Settings::delete_key(std::string_view key) {
+  auto it = m_values.find(key);
+  if (it != m_values.end()) m_values.erase(it);
+  bind_text(m_delete, 1, key);
+  run_write(m_delete, "delete", key);
 }
 
-void Settings::run_write(sqlite3_stmt* statement, const char* verb, std::optional<std::string_view> key)
-{
-    // The game plays on with the change in memory: a full disk must not cost the player the session.
-    if (sqlite3_step(statement) != SQLITE_DONE)
-        log::error("settings: could not {} {} in {}: {}; the change is kept for this run", verb,
-                   key ? fmt::format("key '{}'", *key) : std::string("all keys"), where(m_file),
-                   sqlite3_errmsg(m_db));
-    sqlite3_reset(statement);
-    sqlite3_clear_bindings(statement);
+void Settings::delete_all() {
+  m_values.clear();
+  run_write(m_delete_all, "delete", std::nullopt);
 }
 
-bool Settings::has_key(std::string_view key) const
-{
-    return m_values.find(key) != m_values.end();
-}
+fs::path Settings::file() const { return m_file; }
 
-std::optional<Settings::Type> Settings::type_of(std::string_view key) const
-{
-    auto it = m_values.find(key);
-    if (it == m_values.end())
-        return std::nullopt;
-    return type_of_index(it->second.index());
-}
-
-void Settings::delete_key(std::string_view key)
-{
-    auto it = m_values.find(key);
-    if (it != m_values.end())
-        m_values.erase(it);
-    bind_text(m_delete, 1, key);
-    run_write(m_delete, "delete", key);
-}
-
-void Settings::delete_all()
-{
-    m_values.clear();
-    run_write(m_delete_all, "delete", std::nullopt);
-}
-
-fs::path Settings::file() const
-{
-    return m_file;
-}
-
-} // namespace lp
+}  // namespace lp

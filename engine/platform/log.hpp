@@ -30,21 +30,18 @@ void warn(std::string_view line);
 void error(std::string_view line);
 
 template <class... A>
-void info(fmt::format_string<A...> f, A&&... a)
-{
-    info(std::string_view(fmt::format(f, std::forward<A>(a)...)));
+void info(fmt::format_string<A...> f, A&&... a) {
+  info(std::string_view(fmt::format(f, std::forward<A>(a)...)));
 }
 
 template <class... A>
-void warn(fmt::format_string<A...> f, A&&... a)
-{
-    warn(std::string_view(fmt::format(f, std::forward<A>(a)...)));
+void warn(fmt::format_string<A...> f, A&&... a) {
+  warn(std::string_view(fmt::format(f, std::forward<A>(a)...)));
 }
 
 template <class... A>
-void error(fmt::format_string<A...> f, A&&... a)
-{
-    error(std::string_view(fmt::format(f, std::forward<A>(a)...)));
+void error(fmt::format_string<A...> f, A&&... a) {
+  error(std::string_view(fmt::format(f, std::forward<A>(a)...)));
 }
 
 /** The text of each line of this run, oldest first, without timestamp or level. */
@@ -59,4 +56,4 @@ std::string last();
 /** Forgets the in-memory record (the other sinks are untouched). */
 void clear_memory();
 
-} // namespace lp::log
+}  // namespace lp::log

@@ -1,7 +1,7 @@
 #include "engine/data/settings.hpp"
 
-#include <csignal>
 #include <cmath>
+#include <csignal>
 #include <fstream>
 #include <functional>
 #include <limits>
@@ -26,102 +26,91 @@ namespace {
 
 using Value = std::variant<int, float, std::string>;
 
-void put(Settings& settings, const std::string& key, const Value& value)
-{
-    if (const int* number = std::get_if<int>(&value))
-        settings.set_int(key, *number);
-    else if (const float* real = std::get_if<float>(&value))
-        settings.set_float(key, *real);
-    else
-        settings.set_string(key, std::get<std::string>(value));
+void put(Settings& settings, const std::string& key, const Value& value) {
+  if (const int* number = std::get_if<int>(&value))
+    settings.set_int(key, *number);
+  else if (const float* real = std::get_if<float>(&value))
+    settings.set_float(key, *real);
+  else
+    settings.set_string(key, std::get<std::string>(value));
 }
 
 // Reads the key back with the type the store says it has; nullopt when the key is missing.
-std::optional<Value> get(const Settings& settings, const std::string& key)
-{
-    const std::optional<Settings::Type> type = settings.type_of(key);
-    if (!type)
-        return std::nullopt;
-    switch (*type) {
-    case Settings::Type::Int: return settings.get_int(key, -1);
-    case Settings::Type::Float: return settings.get_float(key, -1.0f);
-    case Settings::Type::String: return settings.get_string(key, "fallback");
-    }
-    return std::nullopt;
+std::optional<Value> get(const Settings& settings, const std::string& key) {
+  const std::optional<Settings::Type> type = settings.type_of(key);
+  if (!type) return std::nullopt;
+  switch (*type) {
+    case Settings::Type::Int:
+      return settings.get_int(key, -1);
+    case Settings::Type::Float:
+      return settings.get_float(key, -1.0f);
+    case Settings::Type::String:
+      return settings.get_string(key, "fallback");
+  }
+  return std::nullopt;
 }
 
-std::string read_bytes(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
+std::string read_bytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
 }
 
-void write_bytes(const fs::path& file, const std::string& bytes)
-{
-    std::ofstream(file, std::ios::binary) << bytes;
-}
+void write_bytes(const fs::path& file, const std::string& bytes) { std::ofstream(file, std::ios::binary) << bytes; }
 
-std::string random_bytes(std::size_t size, unsigned seed)
-{
-    std::mt19937 random(seed);
-    std::string bytes(size, '\0');
-    for (char& c : bytes)
-        c = static_cast<char>(random());
-    return bytes;
+std::string random_bytes(std::size_t size, unsigned seed) {
+  std::mt19937 random(seed);
+  std::string bytes(size, '\0');
+  for (char& c : bytes) c = static_cast<char>(random());
+  return bytes;
 }
 
 // Runs SQL on a database file the way another program would, without the store.
-void run_sql(const fs::path& file, const char* sql)
-{
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-    char* message = nullptr;
-    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &message), SQLITE_OK) << (message ? message : "");
-    sqlite3_free(message);
-    sqlite3_close(db);
+void run_sql(const fs::path& file, const char* sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  char* message = nullptr;
+  EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &message), SQLITE_OK) << (message ? message : "");
+  sqlite3_free(message);
+  sqlite3_close(db);
 }
 
-std::map<std::string, std::string> storage_classes(const fs::path& file)
-{
-    std::map<std::string, std::string> classes;
-    sqlite3* db = nullptr;
-    sqlite3_open(file.c_str(), &db);
-    sqlite3_stmt* statement = nullptr;
-    sqlite3_prepare_v2(db, "SELECT k, typeof(value) FROM settings", -1, &statement, nullptr);
-    while (sqlite3_step(statement) == SQLITE_ROW)
-        classes[reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))] =
-            reinterpret_cast<const char*>(sqlite3_column_text(statement, 1));
-    sqlite3_finalize(statement);
-    sqlite3_close(db);
-    return classes;
+std::map<std::string, std::string> storage_classes(const fs::path& file) {
+  std::map<std::string, std::string> classes;
+  sqlite3* db = nullptr;
+  sqlite3_open(file.c_str(), &db);
+  sqlite3_stmt* statement = nullptr;
+  sqlite3_prepare_v2(db, "SELECT k, typeof(value) FROM settings", -1, &statement, nullptr);
+  while (sqlite3_step(statement) == SQLITE_ROW)
+    classes[reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))] =
+        reinterpret_cast<const char*>(sqlite3_column_text(statement, 1));
+  sqlite3_finalize(statement);
+  sqlite3_close(db);
+  return classes;
 }
 
 class SettingsTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        std::random_device random;
-        m_dir = fs::temp_directory_path() / ("lp-settings-" + std::to_string(random()) + std::to_string(random()));
-        lp::log::clear_memory();
-    }
+ protected:
+  void SetUp() override {
+    std::random_device random;
+    m_dir = fs::temp_directory_path() / ("lp-settings-" + std::to_string(random()) + std::to_string(random()));
+    lp::log::clear_memory();
+  }
 
-    void TearDown() override { fs::remove_all(m_dir); }
+  void TearDown() override { fs::remove_all(m_dir); }
 
-    fs::path db() const { return m_dir / "settings.db"; }
+  fs::path db() const { return m_dir / "settings.db"; }
 
-    std::vector<fs::path> moved_aside() const
-    {
-        static const std::regex name(R"(settings\.db\.corrupt-\d{8}-\d{6})");
-        std::vector<fs::path> found;
-        for (const auto& entry : fs::directory_iterator(m_dir))
-            if (std::regex_match(entry.path().filename().string(), name))
-                found.push_back(entry.path());
-        return found;
-    }
+  std::vector<fs::path> moved_aside() const {
+    static const std::regex name(R"(settings\.db\.corrupt-\d{8}-\d{6})");
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::directory_iterator(m_dir))
+      if (std::regex_match(entry.path().filename().string(), name)) found.push_back(entry.path());
+    return found;
+  }
 
-    fs::path m_dir;
+  fs::path m_dir;
 };
 
 const std::vector<std::pair<std::string, Value>> sample_values{
@@ -139,295 +128,281 @@ const std::vector<std::pair<std::string, Value>> sample_values{
     {"", std::string("the empty key is a key too")},
 };
 
-TEST_F(SettingsTest, MissingKeyGivesTheFallback)
-{
-    std::vector<std::unique_ptr<Settings>> stores;
-    stores.push_back(Settings::in_memory());
-    stores.push_back(Settings::open(m_dir));
-    for (const auto& settings : stores) {
-        settings->set_int("present", 1);
-        EXPECT_EQ(settings->get_int("missing", 17), 17);
-        EXPECT_EQ(settings->get_float("missing", 2.5f), 2.5f);
-        EXPECT_EQ(settings->get_string("missing", "none"), "none");
-        EXPECT_FALSE(settings->has_key("missing"));
-        EXPECT_FALSE(settings->type_of("missing").has_value());
-    }
-    EXPECT_EQ(lp::log::lines(), std::vector<std::string>{}) << "a missing key is not worth a warning";
+TEST_F(SettingsTest, MissingKeyGivesTheFallback) {
+  std::vector<std::unique_ptr<Settings>> stores;
+  stores.push_back(Settings::in_memory());
+  stores.push_back(Settings::open(m_dir));
+  for (const auto& settings : stores) {
+    settings->set_int("present", 1);
+    EXPECT_EQ(settings->get_int("missing", 17), 17);
+    EXPECT_EQ(settings->get_float("missing", 2.5f), 2.5f);
+    EXPECT_EQ(settings->get_string("missing", "none"), "none");
+    EXPECT_FALSE(settings->has_key("missing"));
+    EXPECT_FALSE(settings->type_of("missing").has_value());
+  }
+  EXPECT_EQ(lp::log::lines(), std::vector<std::string>{}) << "a missing key is not worth a warning";
 }
 
-TEST_F(SettingsTest, EachTypeRoundTripsAndSurvivesReopen)
-{
-    {
-        auto settings = Settings::open(m_dir);
-        EXPECT_EQ(settings->file(), db());
-        for (const auto& [key, value] : sample_values) {
-            put(*settings, key, value);
-            EXPECT_EQ(get(*settings, key), value) << "key '" << key << "'";
-            EXPECT_EQ(settings->type_of(key), static_cast<Settings::Type>(value.index()));
-        }
-        settings->set_float("float.nan", std::numeric_limits<float>::quiet_NaN());
-    }
+TEST_F(SettingsTest, EachTypeRoundTripsAndSurvivesReopen) {
+  {
     auto settings = Settings::open(m_dir);
-    for (const auto& [key, value] : sample_values)
-        EXPECT_EQ(get(*settings, key), value) << "key '" << key << "' after reopen";
-    EXPECT_TRUE(std::isnan(settings->get_float("float.nan", 1.0f)));
-    EXPECT_TRUE(moved_aside().empty());
-
-    const char* sql_class[] = {"integer", "real", "text"};
-    const auto classes = storage_classes(db());
-    for (const auto& [key, value] : sample_values)
-        EXPECT_EQ(classes.at(key), sql_class[value.index()]) << "key '" << key << "'";
-}
-
-TEST_F(SettingsTest, OverwriteReplacesValueAndType)
-{
-    const std::vector<Value> writes{7, 1.5f, std::string("seven"), -7};
-    for (std::size_t i = 0; i < writes.size(); ++i) {
-        auto settings = Settings::open(m_dir);
-        if (i > 0) {
-            EXPECT_EQ(get(*settings, "camera"), writes[i - 1]) << "after reopen, write " << i;
-        }
-        put(*settings, "camera", writes[i]);
-        EXPECT_EQ(get(*settings, "camera"), writes[i]);
-        EXPECT_EQ(settings->type_of("camera"), static_cast<Settings::Type>(writes[i].index()));
-    }
-}
-
-TEST_F(SettingsTest, TypeMismatchGivesTheFallbackAndWarnsOncePerKeyAndType)
-{
-    auto settings = Settings::in_memory();
-    settings->set_int("laps", 3);
-    settings->set_string("car", "hatchback");
-    for (int frame = 0; frame < 5; ++frame) {
-        EXPECT_EQ(settings->get_float("laps", 0.5f), 0.5f);
-        EXPECT_EQ(settings->get_string("laps", "none"), "none");
-        EXPECT_EQ(settings->get_int("car", -1), -1);
-        EXPECT_EQ(settings->get_int("laps"), 3);
-    }
-    EXPECT_EQ(lp::log::count_containing("key 'laps' is stored as int but was read as float"), 1u);
-    EXPECT_EQ(lp::log::count_containing("key 'laps' is stored as int but was read as string"), 1u);
-    EXPECT_EQ(lp::log::count_containing("key 'car' is stored as string but was read as int"), 1u);
-    EXPECT_EQ(lp::log::count_containing("settings: key '"), 3u);
-}
-
-TEST_F(SettingsTest, DeleteKeyAndDeleteAllReachTheFile)
-{
-    {
-        auto settings = Settings::open(m_dir);
-        for (const auto& [key, value] : sample_values)
-            put(*settings, key, value);
-        settings->delete_key("int.max");
-        settings->delete_key("never.written");
-        EXPECT_FALSE(settings->has_key("int.max"));
-        EXPECT_TRUE(settings->has_key("int.min"));
-    }
-    {
-        auto settings = Settings::open(m_dir);
-        EXPECT_FALSE(settings->has_key("int.max"));
-        for (const auto& [key, value] : sample_values) {
-            if (key != "int.max") {
-                EXPECT_EQ(get(*settings, key), value) << "key '" << key << "'";
-            }
-        }
-        settings->delete_all();
-        EXPECT_FALSE(settings->has_key("int.min"));
-        settings->set_int("after.delete_all", 1);
-    }
-    auto settings = Settings::open(m_dir);
-    for (const auto& [key, value] : sample_values)
-        EXPECT_FALSE(settings->has_key(key)) << "key '" << key << "'";
-    EXPECT_EQ(settings->get_int("after.delete_all"), 1);
-    EXPECT_EQ(lp::log::count_containing("could not"), 0u);
-}
-
-TEST_F(SettingsTest, QuotesAndSemicolonsAreStoredAsText)
-{
-    const std::vector<std::pair<std::string, std::string>> tricky{
-        {"x'); DROP TABLE settings; --", "'; DELETE FROM settings; --"},
-        {"quote\"double", "it's \"quoted\""},
-        {"?1", "?2"},
-        {"semi;colon", ";;;"},
-    };
-    {
-        auto settings = Settings::open(m_dir);
-        settings->set_int("progress.level", 12);
-        for (const auto& [key, value] : tricky)
-            settings->set_string(key, value);
-    }
-    auto settings = Settings::open(m_dir);
-    EXPECT_EQ(settings->get_int("progress.level"), 12);
-    for (const auto& [key, value] : tricky)
-        EXPECT_EQ(settings->get_string(key), value) << "key '" << key << "'";
-    EXPECT_EQ(storage_classes(db()).size(), tricky.size() + 1);
-}
-
-TEST_F(SettingsTest, WritesSurviveTheProcessBeingKilled)
-{
-    const pid_t child = fork();
-    ASSERT_NE(child, -1);
-    if (child == 0) {
-        try {
-            auto settings = Settings::open(m_dir);
-            for (const auto& [key, value] : sample_values)
-                put(*settings, key, value);
-            settings->set_int("int.max", 99);
-            settings->set_string("last", "written right before the kill");
-            std::raise(SIGKILL);
-        } catch (...) {
-        }
-        _exit(3);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "child exited with " << WEXITSTATUS(status);
-    ASSERT_EQ(WTERMSIG(status), SIGKILL);
-    // The writes are still only in the write-ahead log: nothing folded them into the file.
-    EXPECT_TRUE(fs::exists(m_dir / "settings.db-wal"));
-
-    auto settings = Settings::open(m_dir);
+    EXPECT_EQ(settings->file(), db());
     for (const auto& [key, value] : sample_values) {
-        if (key != "int.max") {
-            EXPECT_EQ(get(*settings, key), value) << "key '" << key << "'";
-        }
+      put(*settings, key, value);
+      EXPECT_EQ(get(*settings, key), value) << "key '" << key << "'";
+      EXPECT_EQ(settings->type_of(key), static_cast<Settings::Type>(value.index()));
     }
-    EXPECT_EQ(settings->get_int("int.max"), 99);
-    EXPECT_EQ(settings->get_string("last"), "written right before the kill");
-    EXPECT_TRUE(moved_aside().empty());
+    settings->set_float("float.nan", std::numeric_limits<float>::quiet_NaN());
+  }
+  auto settings = Settings::open(m_dir);
+  for (const auto& [key, value] : sample_values)
+    EXPECT_EQ(get(*settings, key), value) << "key '" << key << "' after reopen";
+  EXPECT_TRUE(std::isnan(settings->get_float("float.nan", 1.0f)));
+  EXPECT_TRUE(moved_aside().empty());
+
+  const char* sql_class[] = {"integer", "real", "text"};
+  const auto classes = storage_classes(db());
+  for (const auto& [key, value] : sample_values)
+    EXPECT_EQ(classes.at(key), sql_class[value.index()]) << "key '" << key << "'";
 }
 
-TEST_F(SettingsTest, FailedWriteKeepsTheValueForTheRunAndDoesNotThrow)
-{
-    // The child runs out of room for its files, the way a full disk would stop it.
-    const pid_t child = fork();
-    ASSERT_NE(child, -1);
-    if (child == 0) {
-        int result = 10;
-        try {
-            auto settings = Settings::open(m_dir);
-            settings->set_int("saved", 1);
-            std::signal(SIGXFSZ, SIG_IGN);
-            const rlimit room{64 * 1024, 64 * 1024};
-            setrlimit(RLIMIT_FSIZE, &room);
-            const std::string big(1 << 20, 'b');
-            settings->set_string("big", big);
-            result = 0;
-            result |= settings->get_string("big") == big ? 0 : 1;
-            result |= lp::log::count_containing("could not save key 'big' in " + db().string()) == 1 ? 0 : 2;
-            result |= settings->get_int("saved") == 1 ? 0 : 4;
-        } catch (...) {
-            result = 11;
-        }
-        _exit(result);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "bits: 1 value lost, 2 no error line, 4 other key lost";
-
+TEST_F(SettingsTest, OverwriteReplacesValueAndType) {
+  const std::vector<Value> writes{7, 1.5f, std::string("seven"), -7};
+  for (std::size_t i = 0; i < writes.size(); ++i) {
     auto settings = Settings::open(m_dir);
-    EXPECT_EQ(settings->get_int("saved"), 1);
-    EXPECT_FALSE(settings->has_key("big"));
-    EXPECT_TRUE(moved_aside().empty());
+    if (i > 0) {
+      EXPECT_EQ(get(*settings, "camera"), writes[i - 1]) << "after reopen, write " << i;
+    }
+    put(*settings, "camera", writes[i]);
+    EXPECT_EQ(get(*settings, "camera"), writes[i]);
+    EXPECT_EQ(settings->type_of("camera"), static_cast<Settings::Type>(writes[i].index()));
+  }
 }
 
-TEST_F(SettingsTest, UnusableFileIsMovedAsideAndAFreshStoreStarts)
-{
-    struct Case {
-        const char* name;
-        std::function<void(const fs::path& db)> make;
-        bool with_wal;
-    };
-    const std::vector<Case> cases{
-        {"random bytes", [](const fs::path& db) { write_bytes(db, random_bytes(3 * 4096, 1)); }, false},
-        {"random bytes with -wal and -shm",
-         [](const fs::path& db) {
-             write_bytes(db, random_bytes(4096, 2));
-             write_bytes(db.string() + "-wal", random_bytes(8192, 3));
-             write_bytes(db.string() + "-shm", random_bytes(32768, 4));
-         },
-         true},
-        {"truncated store",
-         [](const fs::path& db) {
-             {
-                 auto settings = Settings::open(db.parent_path());
-                 for (int i = 0; i < 500; ++i)
-                     settings->set_string("score." + std::to_string(i), random_bytes(100, static_cast<unsigned>(i)));
-             }
-             fs::resize_file(db, fs::file_size(db) / 2);
-         },
-         false},
-        {"foreign database",
-         [](const fs::path& db) {
-             run_sql(db, "CREATE TABLE scores(name TEXT, points INTEGER); INSERT INTO scores VALUES('ann', 9)");
-         },
-         false},
-        {"settings table of another shape",
-         [](const fs::path& db) { run_sql(db, "CREATE TABLE settings(name TEXT, val); INSERT INTO settings VALUES('a', 1)"); },
-         false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
-        c.make(db());
-        const std::string bytes = read_bytes(db());
-        const std::string wal_bytes = c.with_wal ? read_bytes(db().string() + "-wal") : "";
-        lp::log::clear_memory();
-
-        auto settings = Settings::open(m_dir);
-        EXPECT_FALSE(settings->has_key("score.1"));
-        EXPECT_FALSE(settings->has_key("name"));
-        settings->set_int("fresh", 5);
-        EXPECT_EQ(settings->get_int("fresh"), 5);
-
-        const std::vector<fs::path> moved = moved_aside();
-        ASSERT_EQ(moved.size(), 1u);
-        EXPECT_EQ(read_bytes(moved[0]), bytes) << "the old bytes must be kept";
-        EXPECT_EQ(fs::exists(moved[0].string() + "-wal"), c.with_wal);
-        if (c.with_wal) {
-            EXPECT_EQ(read_bytes(moved[0].string() + "-wal"), wal_bytes);
-        }
-        EXPECT_EQ(lp::log::count_containing(db().string() + " is not a usable settings store"), 1u);
-        EXPECT_EQ(lp::log::count_containing("moved it to " + moved[0].string()), 1u);
-
-        settings.reset();
-        settings = Settings::open(m_dir);
-        EXPECT_EQ(settings->get_int("fresh"), 5);
-        EXPECT_EQ(moved_aside().size(), 1u) << "the fresh store is not moved again";
-    }
+TEST_F(SettingsTest, TypeMismatchGivesTheFallbackAndWarnsOncePerKeyAndType) {
+  auto settings = Settings::in_memory();
+  settings->set_int("laps", 3);
+  settings->set_string("car", "hatchback");
+  for (int frame = 0; frame < 5; ++frame) {
+    EXPECT_EQ(settings->get_float("laps", 0.5f), 0.5f);
+    EXPECT_EQ(settings->get_string("laps", "none"), "none");
+    EXPECT_EQ(settings->get_int("car", -1), -1);
+    EXPECT_EQ(settings->get_int("laps"), 3);
+  }
+  EXPECT_EQ(lp::log::count_containing("key 'laps' is stored as int but was read as float"), 1u);
+  EXPECT_EQ(lp::log::count_containing("key 'laps' is stored as int but was read as string"), 1u);
+  EXPECT_EQ(lp::log::count_containing("key 'car' is stored as string but was read as int"), 1u);
+  EXPECT_EQ(lp::log::count_containing("settings: key '"), 3u);
 }
 
-TEST_F(SettingsTest, RowThatDoesNotFitItsTypeIsIgnoredAndTheRestLoads)
-{
-    {
-        auto settings = Settings::open(m_dir);
-        settings->set_int("good", 4);
-    }
-    run_sql(db(), "INSERT INTO settings VALUES('bad.code', 9, 1); INSERT INTO settings VALUES('bad.int', 0, 'text')");
+TEST_F(SettingsTest, DeleteKeyAndDeleteAllReachTheFile) {
+  {
     auto settings = Settings::open(m_dir);
-    EXPECT_EQ(settings->get_int("good"), 4);
-    EXPECT_FALSE(settings->has_key("bad.code"));
-    EXPECT_FALSE(settings->has_key("bad.int"));
-    EXPECT_EQ(lp::log::count_containing("key 'bad.code' in " + db().string()), 1u);
-    EXPECT_EQ(lp::log::count_containing("key 'bad.int' in " + db().string()), 1u);
-    EXPECT_TRUE(moved_aside().empty());
+    for (const auto& [key, value] : sample_values) put(*settings, key, value);
+    settings->delete_key("int.max");
+    settings->delete_key("never.written");
+    EXPECT_FALSE(settings->has_key("int.max"));
+    EXPECT_TRUE(settings->has_key("int.min"));
+  }
+  {
+    auto settings = Settings::open(m_dir);
+    EXPECT_FALSE(settings->has_key("int.max"));
+    for (const auto& [key, value] : sample_values) {
+      if (key != "int.max") {
+        EXPECT_EQ(get(*settings, key), value) << "key '" << key << "'";
+      }
+    }
+    settings->delete_all();
+    EXPECT_FALSE(settings->has_key("int.min"));
+    settings->set_int("after.delete_all", 1);
+  }
+  auto settings = Settings::open(m_dir);
+  for (const auto& [key, value] : sample_values) EXPECT_FALSE(settings->has_key(key)) << "key '" << key << "'";
+  EXPECT_EQ(settings->get_int("after.delete_all"), 1);
+  EXPECT_EQ(lp::log::count_containing("could not"), 0u);
 }
 
-TEST_F(SettingsTest, DataDirectoryThatCannotBeCreatedThrowsNamingIt)
-{
+TEST_F(SettingsTest, QuotesAndSemicolonsAreStoredAsText) {
+  const std::vector<std::pair<std::string, std::string>> tricky{
+      {"x'); DROP TABLE settings; --", "'; DELETE FROM settings; --"},
+      {"quote\"double", "it's \"quoted\""},
+      {"?1", "?2"},
+      {"semi;colon", ";;;"},
+  };
+  {
+    auto settings = Settings::open(m_dir);
+    settings->set_int("progress.level", 12);
+    for (const auto& [key, value] : tricky) settings->set_string(key, value);
+  }
+  auto settings = Settings::open(m_dir);
+  EXPECT_EQ(settings->get_int("progress.level"), 12);
+  for (const auto& [key, value] : tricky) EXPECT_EQ(settings->get_string(key), value) << "key '" << key << "'";
+  EXPECT_EQ(storage_classes(db()).size(), tricky.size() + 1);
+}
+
+TEST_F(SettingsTest, WritesSurviveTheProcessBeingKilled) {
+  const pid_t child = fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    try {
+      auto settings = Settings::open(m_dir);
+      for (const auto& [key, value] : sample_values) put(*settings, key, value);
+      settings->set_int("int.max", 99);
+      settings->set_string("last", "written right before the kill");
+      std::raise(SIGKILL);
+    } catch (...) {
+    }
+    _exit(3);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "child exited with " << WEXITSTATUS(status);
+  ASSERT_EQ(WTERMSIG(status), SIGKILL);
+  // The writes are still only in the write-ahead log: nothing folded them into the file.
+  EXPECT_TRUE(fs::exists(m_dir / "settings.db-wal"));
+
+  auto settings = Settings::open(m_dir);
+  for (const auto& [key, value] : sample_values) {
+    if (key != "int.max") {
+      EXPECT_EQ(get(*settings, key), value) << "key '" << key << "'";
+    }
+  }
+  EXPECT_EQ(settings->get_int("int.max"), 99);
+  EXPECT_EQ(settings->get_string("last"), "written right before the kill");
+  EXPECT_TRUE(moved_aside().empty());
+}
+
+TEST_F(SettingsTest, FailedWriteKeepsTheValueForTheRunAndDoesNotThrow) {
+  // The child runs out of room for its files, the way a full disk would stop it.
+  const pid_t child = fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    int result = 10;
+    try {
+      auto settings = Settings::open(m_dir);
+      settings->set_int("saved", 1);
+      std::signal(SIGXFSZ, SIG_IGN);
+      const rlimit room{64 * 1024, 64 * 1024};
+      setrlimit(RLIMIT_FSIZE, &room);
+      const std::string big(1 << 20, 'b');
+      settings->set_string("big", big);
+      result = 0;
+      result |= settings->get_string("big") == big ? 0 : 1;
+      result |= lp::log::count_containing("could not save key 'big' in " + db().string()) == 1 ? 0 : 2;
+      result |= settings->get_int("saved") == 1 ? 0 : 4;
+    } catch (...) {
+      result = 11;
+    }
+    _exit(result);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "bits: 1 value lost, 2 no error line, 4 other key lost";
+
+  auto settings = Settings::open(m_dir);
+  EXPECT_EQ(settings->get_int("saved"), 1);
+  EXPECT_FALSE(settings->has_key("big"));
+  EXPECT_TRUE(moved_aside().empty());
+}
+
+TEST_F(SettingsTest, UnusableFileIsMovedAsideAndAFreshStoreStarts) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path& db)> make;
+    bool with_wal;
+  };
+  const std::vector<Case> cases{
+      {"random bytes", [](const fs::path& db) { write_bytes(db, random_bytes(3 * 4096, 1)); }, false},
+      {"random bytes with -wal and -shm",
+       [](const fs::path& db) {
+         write_bytes(db, random_bytes(4096, 2));
+         write_bytes(db.string() + "-wal", random_bytes(8192, 3));
+         write_bytes(db.string() + "-shm", random_bytes(32768, 4));
+       },
+       true},
+      {"truncated store",
+       [](const fs::path& db) {
+         {
+           auto settings = Settings::open(db.parent_path());
+           for (int i = 0; i < 500; ++i)
+             settings->set_string("score." + std::to_string(i), random_bytes(100, static_cast<unsigned>(i)));
+         }
+         fs::resize_file(db, fs::file_size(db) / 2);
+       },
+       false},
+      {"foreign database",
+       [](const fs::path& db) {
+         run_sql(db, "CREATE TABLE scores(name TEXT, points INTEGER); INSERT INTO scores VALUES('ann', 9)");
+       },
+       false},
+      {"settings table of another shape",
+       [](const fs::path& db) {
+         run_sql(db, "CREATE TABLE settings(name TEXT, val); INSERT INTO settings VALUES('a', 1)");
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(m_dir);
     fs::create_directories(m_dir);
-    const fs::path blocker = m_dir / "plain-file";
-    write_bytes(blocker, "not a directory");
-    for (const fs::path& dir : {blocker / "save", blocker}) {
-        SCOPED_TRACE(dir.string());
-        try {
-            Settings::open(dir);
-            ADD_FAILURE() << "no SettingsError";
-        } catch (const SettingsError& e) {
-            EXPECT_NE(std::string(e.what()).find(dir.string()), std::string::npos) << e.what();
-        }
+    c.make(db());
+    const std::string bytes = read_bytes(db());
+    const std::string wal_bytes = c.with_wal ? read_bytes(db().string() + "-wal") : "";
+    lp::log::clear_memory();
+
+    auto settings = Settings::open(m_dir);
+    EXPECT_FALSE(settings->has_key("score.1"));
+    EXPECT_FALSE(settings->has_key("name"));
+    settings->set_int("fresh", 5);
+    EXPECT_EQ(settings->get_int("fresh"), 5);
+
+    const std::vector<fs::path> moved = moved_aside();
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_EQ(read_bytes(moved[0]), bytes) << "the old bytes must be kept";
+    EXPECT_EQ(fs::exists(moved[0].string() + "-wal"), c.with_wal);
+    if (c.with_wal) {
+      EXPECT_EQ(read_bytes(moved[0].string() + "-wal"), wal_bytes);
     }
-    EXPECT_EQ(read_bytes(blocker), "not a directory");
+    EXPECT_EQ(lp::log::count_containing(db().string() + " is not a usable settings store"), 1u);
+    EXPECT_EQ(lp::log::count_containing("moved it to " + moved[0].string()), 1u);
+
+    settings.reset();
+    settings = Settings::open(m_dir);
+    EXPECT_EQ(settings->get_int("fresh"), 5);
+    EXPECT_EQ(moved_aside().size(), 1u) << "the fresh store is not moved again";
+  }
 }
 
-} // namespace
+TEST_F(SettingsTest, RowThatDoesNotFitItsTypeIsIgnoredAndTheRestLoads) {
+  {
+    auto settings = Settings::open(m_dir);
+    settings->set_int("good", 4);
+  }
+  run_sql(db(), "INSERT INTO settings VALUES('bad.code', 9, 1); INSERT INTO settings VALUES('bad.int', 0, 'text')");
+  auto settings = Settings::open(m_dir);
+  EXPECT_EQ(settings->get_int("good"), 4);
+  EXPECT_FALSE(settings->has_key("bad.code"));
+  EXPECT_FALSE(settings->has_key("bad.int"));
+  EXPECT_EQ(lp::log::count_containing("key 'bad.code' in " + db().string()), 1u);
+  EXPECT_EQ(lp::log::count_containing("key 'bad.int' in " + db().string()), 1u);
+  EXPECT_TRUE(moved_aside().empty());
+}
+
+TEST_F(SettingsTest, DataDirectoryThatCannotBeCreatedThrowsNamingIt) {
+  fs::create_directories(m_dir);
+  const fs::path blocker = m_dir / "plain-file";
+  write_bytes(blocker, "not a directory");
+  for (const fs::path& dir : {blocker / "save", blocker}) {
+    SCOPED_TRACE(dir.string());
+    try {
+      Settings::open(dir);
+      ADD_FAILURE() << "no SettingsError";
+    } catch (const SettingsError& e) {
+      EXPECT_NE(std::string(e.what()).find(dir.string()), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_EQ(read_bytes(blocker), "not a directory");
+}
+
+}  // namespace
