@@ -11,6 +11,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "app/analytics_commands.hpp"
 #include "app/automation.hpp"
 #include "app/media_commands.hpp"
 #include "app/paths.hpp"
@@ -24,6 +25,7 @@
 #include "engine/media/register.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "game/register.hpp"
+#include "services/analytics/analytics.hpp"
 
 namespace fs = std::filesystem;
 
@@ -191,6 +193,8 @@ int run(int argc, char** argv, const std::function<void(lp::Registry&)>& extra) 
     lp::EngineSystem& system;
     ~SystemGuard() { engine.remove_system(system); }
   } physics_guard{engine, physics};
+  // Events go to DIR/analytics.jsonl; the game reaches the client through Analytics::current().
+  liftpark::services::LocalAnalytics analytics(data_path);
   std::vector<std::string> errors;
   std::vector<std::string> build_list = files.read_build_list(errors);
   if (!errors.empty()) {
@@ -204,6 +208,7 @@ int run(int argc, char** argv, const std::function<void(lp::Registry&)>& extra) 
   if (options.script) {
     Automation automation(engine, std::cout, std::cerr);
     add_media_commands(automation);
+    add_analytics_commands(automation, analytics);
     return automation.run_file(*options.script);
   }
 

@@ -1,11 +1,18 @@
 #include "game/register.hpp"
 
 #include "engine/core/registry.hpp"
+#include "game/ads/ads_script.hpp"
+#include "game/ads/screen_ads.hpp"
+#include "game/gameplay/time_manager.hpp"
+#include "game/objectives/controls.hpp"
 
 namespace liftpark {
 
-void register_classes(lp::Registry& /*registry*/) {
-  // The game's behaviour classes are added here as they are written.
+void register_classes(lp::Registry& registry) {
+  register_ads_script(registry);
+  register_screen_ads(registry);
+  register_time_manager(registry);
+  register_controls(registry);
 }
 
 }  // namespace liftpark

@@ -1,0 +1,128 @@
+// The countdown against a dialog controller stand-in: time-up raised once, the pause action's steps.
+
+#include "engine/media/audio_source.hpp"
+#include "engine/media/ui.hpp"
+#include "tests/game/game_test_support.hpp"
+
+namespace liftpark::test {
+namespace {
+
+class Countdown : public GameTest {
+ protected:
+  void SetUp() override {
+    GameTest::SetUp();
+    m_camera = &m_engine.create_object("Main Camera");
+    m_camera->set_tag("MainCamera");
+    m_sound = m_camera->add_component<lp::AudioSource>();
+    m_sound->play_on_awake = false;
+    m_dialog = m_camera->add_component<DialogStandIn>();
+    m_timer = m_camera->add_component<TimeManager_ZR61>();
+    m_timer->set_enabled(false);
+
+    lp::GameObject& bar = m_engine.create_object("Timebar");
+    m_text = m_engine.create_object("Time", &bar).add_component<lp::Text>();
+    m_pause = &m_engine.create_object("PauseButton");
+    m_controls = &m_engine.create_object("GameControls");
+    m_zoom = &m_engine.create_object("Zoom");
+    m_timer->timeTM = m_text;
+    m_timer->buttonPaused = m_pause;
+    m_timer->GameControls = m_controls;
+    m_timer->zoomSprite = m_zoom;
+  }
+
+  /** What the level start does: set the time, switch the countdown on. */
+  void start_level(float seconds) {
+    m_timer->timeToCompleteLevel = seconds;
+    m_timer->set_enabled(true);
+  }
+
+  lp::GameObject* m_camera = nullptr;
+  lp::AudioSource* m_sound = nullptr;
+  DialogStandIn* m_dialog = nullptr;
+  TimeManager_ZR61* m_timer = nullptr;
+  lp::Text* m_text = nullptr;
+  lp::GameObject* m_pause = nullptr;
+  lp::GameObject* m_controls = nullptr;
+  lp::GameObject* m_zoom = nullptr;
+};
+
+TEST_F(Countdown, StartingResetsTheFlagsAndLoopsTheCamerasSound) {
+  TimeManager_ZR61::isGamePaused = true;
+  TimeManager_ZR61::isTimeOver = true;
+  start_level(40);
+  frames(1);
+  EXPECT_FALSE(TimeManager_ZR61::isGamePaused);
+  EXPECT_FALSE(TimeManager_ZR61::isTimeOver);
+  EXPECT_TRUE(m_sound->loop);
+  EXPECT_EQ(m_text->text, "00:40");
+  EXPECT_NEAR(m_timer->timeToCompleteLevel, 40 - 1.0 / 60, 1e-5);
+}
+
+TEST_F(Countdown, LastHundredthOfASecondRaisesTimeUpOnceAndTheTimeStaysBelowZero) {
+  start_level(0.01f);
+  frames(1, 0.02);
+  EXPECT_FLOAT_EQ(m_timer->timeToCompleteLevel, 0.01f - 0.02f);
+  EXPECT_EQ(m_text->text, "00:00");
+  EXPECT_TRUE(TimeManager_ZR61::isTimeOver);
+  EXPECT_EQ(m_dialog->calls, std::vector<std::string>{"Dia_TimesUp"});
+
+  frames(200, 0.02);
+  EXPECT_EQ(m_timer->timeToCompleteLevel, 0.01f - 0.02f) << "a time below zero is not decreased further";
+  EXPECT_EQ(m_text->text, "00:00");
+  EXPECT_EQ(m_dialog->calls.size(), 1u);
+}
+
+TEST_F(Countdown, TimeUpWithoutADialogControllerIsLoggedOnce) {
+  m_dialog->game_object().set_tag("Untagged");
+  start_level(0.5f);
+  frames(120);
+  EXPECT_TRUE(TimeManager_ZR61::isTimeOver);
+  EXPECT_TRUE(m_dialog->calls.empty());
+  EXPECT_EQ(lp::log::count_containing("no PanelsHandler_ZR61.Dia_TimesUp"), 1u);
+}
+
+TEST_F(Countdown, PauseShowsTheBannerOpensTheDialogAndStopsTheClock) {
+  AdsStandIn& ads = *m_engine.create_object("Ads").add_component<AdsStandIn>();
+  AdsScript::instance = &ads;
+  // The pause button works whatever the countdown's enabled flag says (Ramp levels never switch it on).
+  ASSERT_TRUE(m_engine.call_method(*m_timer, lp::Registry::global().get("TimeManager_ZR61").method("Pasue"), {}));
+
+  EXPECT_EQ(ads.calls, std::vector<std::string>{"Show_TopLeftB"});
+  EXPECT_EQ(m_dialog->calls, (std::vector<std::string>{"Dia_Paused(true)", "ClearUI"}));
+  EXPECT_TRUE(TimeManager_ZR61::isGamePaused);
+  EXPECT_FALSE(m_pause->active_self());
+  EXPECT_FALSE(m_controls->active_self());
+  EXPECT_FALSE(m_zoom->active_self());
+  EXPECT_EQ(m_engine.clock().time_scale(), 0);
+}
+
+TEST_F(Countdown, PausedCountdownKeepsShowingTheFrozenTimeAndResumesFromIt) {
+  m_timer->zoomSprite = nullptr;  // optional
+  start_level(40);
+  frames(60);
+  m_timer->Pasue();
+  EXPECT_TRUE(m_zoom->active_self());
+  const float frozen = m_timer->timeToCompleteLevel;
+  frames(300);
+  EXPECT_EQ(m_timer->timeToCompleteLevel, frozen);
+  EXPECT_EQ(m_text->text, "00:39");
+
+  // What the dialog's resume button does.
+  TimeManager_ZR61::isGamePaused = false;
+  m_engine.clock().set_time_scale(1);
+  frames(60);
+  EXPECT_NEAR(m_timer->timeToCompleteLevel, frozen - 1, 1e-4);
+}
+
+TEST_F(Countdown, PauseWithoutADialogControllerStopsAtThatStep) {
+  m_engine.destroy(*m_dialog);
+  frames(1);
+  m_timer->Pasue();
+  EXPECT_EQ(lp::log::count_containing("no PanelsHandler_ZR61.Dia_Paused on 'Main Camera'"), 1u);
+  EXPECT_FALSE(TimeManager_ZR61::isGamePaused);
+  EXPECT_TRUE(m_controls->active_self());
+  EXPECT_EQ(m_engine.clock().time_scale(), 1);
+}
+
+}  // namespace
+}  // namespace liftpark::test
