@@ -58,7 +58,7 @@ void VehicleManager_ZR61::switch_check() {
   const int prev = stored.get_int(keys::PreviousPlayer, 0);
   const int sel = stored.get_int(keys::SelectedPlayer, 0);
   if (sel > k_last_switch_slot || sel == prev) {
-    m_refused = -1;
+    m_refused.reset();
     return;
   }
   // A negative slot, or one the scene left empty, would leave the player with no car in control.
@@ -69,7 +69,7 @@ void VehicleManager_ZR61::switch_check() {
     m_refused = sel;
     return;
   }
-  m_refused = -1;
+  m_refused.reset();
 
   stored.set_int(keys::PreviousPlayer, sel);
   defaultVehicle = sel;

@@ -3,6 +3,7 @@
 // sequence, the switch to another car through two stored keys, and the freeze and release of the car being
 // driven.
 
+#include <optional>
 #include <string>
 
 #include "addons/vehicle/vehicle_manager.hpp"
@@ -62,7 +63,7 @@ class VehicleManager_ZR61 final : public lp::VehicleManager {
   void set_inputs(int slot, bool on);
   lp::RigidBody* body_at(int slot) const;
   void set_kinematic(const char* what, bool kinematic);
-  int m_refused = -1;  // a requested slot already logged as holding no car
+  std::optional<int> m_refused;  // a requested slot already logged as holding no car
 };
 
 }  // namespace liftpark
