@@ -31,6 +31,10 @@ struct Pedals {
  * and the car's forward speed by pedals(), handbrake = the `handbrakeAxis` input axis clamped to 0..1. A
  * press of `resetVehicleKey` in a frame asks for the vehicle's reset, done at the next physics step after the
  * inputs are written. `steerAxis` and `throttleAndBrakeAxis` are kept for the scenes and not read.
+ *
+ * On a car, put it after the VehicleController: the controller hands its inputs to the model at the start of
+ * its own physics step, so the package's keyboard input (written each frame while its keys are held) reaches
+ * the model before this component writes over it, and the touch values follow one step later.
  */
 class Vechiclemmobileinputs final : public lp::Behaviour {
  public:
