@@ -44,7 +44,9 @@ class Clock {
       m_fixed_accumulator -= k_fixed_delta;
       ++steps;
     }
-    if (steps == k_max_fixed_steps && m_fixed_accumulator > k_fixed_delta) m_fixed_accumulator = 0;
+    // Past the cap, drop whatever would still count as a step (the loop's own test), or it would run in a
+    // later frame even while time is stopped.
+    if (steps == k_max_fixed_steps && m_fixed_accumulator >= k_fixed_delta - k_epsilon) m_fixed_accumulator = 0;
     return steps;
   }
 

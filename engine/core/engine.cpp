@@ -261,7 +261,12 @@ GameObject* Engine::instantiate(const GameObject& original) {
 
 void Engine::mark_destroy_pending(GameObject& object) {
   object.m_destroy_pending = true;
-  for (const auto& c : object.m_components) c->m_destroy_pending = true;
+  // Routines end with the destroy itself, not at the end of the frame: a destroyed car must not take another
+  // step in the routine phase of the frame it was destroyed in (timed calls of it are skipped alike).
+  for (const auto& c : object.m_components) {
+    c->m_destroy_pending = true;
+    c->stop_all_routines();
+  }
   for (const auto& child : object.m_children) mark_destroy_pending(*child);
 }
 
@@ -276,6 +281,7 @@ void Engine::destroy(GameObject& object) {
 void Engine::destroy(Behaviour& component) {
   if (component.m_destroy_pending) return;
   component.m_destroy_pending = true;
+  component.stop_all_routines();  // as for objects: no step after the destroy
   m_destroy_components.emplace_back(&component);
   m_live_dirty = true;
 }
@@ -388,6 +394,22 @@ bool walk_all(const GameObject& o, Visit& visit) {
 }
 }  // namespace
 
+namespace {
+// The first active object below `at` along `path`, trying every active child of each name in turn: an
+// inactive "Spot" must not hide an active "Spot" after it.
+GameObject* find_active_path(const GameObject& at, std::string_view path) {
+  const std::size_t slash = path.find('/');
+  const std::string_view part = path.substr(0, slash);
+  const std::string_view rest = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+  for (const auto& c : at.children()) {
+    if (c->name() != part || !c->active_in_hierarchy() || c->destroy_pending()) continue;
+    if (rest.empty()) return c.get();
+    if (GameObject* hit = find_active_path(*c, rest)) return hit;
+  }
+  return nullptr;
+}
+}  // namespace
+
 GameObject* Engine::find(std::string_view name) const {
   // A path with slashes names a root object first, then children down from it.
   const std::size_t slash = name.find('/');
@@ -395,8 +417,7 @@ GameObject* Engine::find(std::string_view name) const {
     const std::string_view root_name = name.substr(0, slash);
     for (const auto& r : m_roots) {
       if (r->name() != root_name || !r->active_in_hierarchy() || r->destroy_pending()) continue;
-      GameObject* hit = r->find_child(name.substr(slash + 1));
-      if (hit && hit->active_in_hierarchy()) return hit;
+      if (GameObject* hit = find_active_path(*r, name.substr(slash + 1))) return hit;
     }
     return nullptr;
   }

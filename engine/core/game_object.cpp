@@ -145,6 +145,10 @@ void GameObject::set_parent(GameObject* parent, bool keep_world) {
   if (parent && parent->m_engine != m_engine)
     throw std::invalid_argument("cannot move '" + path() + "' under an object of another world");
   if (!parent && !m_engine) throw std::invalid_argument("a detached object has no root list to join");
+  // A detached root belongs to whoever built it (a loader's unique_ptr); there is nothing here to move it
+  // out of, so it joins a parent through add_child instead.
+  if (!m_parent && !m_engine)
+    throw std::invalid_argument("cannot move detached root '" + m_name + "': add it with add_child");
 
   const Vec3 world_position = m_transform.position();
   const Quat world_rotation = m_transform.rotation();

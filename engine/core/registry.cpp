@@ -66,7 +66,8 @@ const char* arg_kind_name(ArgKind kind) {
 
 Scalar parse_argument(ArgKind kind, std::string_view text) {
   auto bad = [&]() -> RegistryError {
-    return RegistryError("'" + std::string(text) + "' is not a " + arg_kind_name(kind) + " argument");
+    const char* article = kind == ArgKind::Int ? "an " : "a ";
+    return RegistryError("'" + std::string(text) + "' is not " + article + arg_kind_name(kind) + " argument");
   };
   switch (kind) {
     case ArgKind::None:

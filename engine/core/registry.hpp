@@ -35,6 +35,8 @@ struct FieldInfo {
   std::function<Value(const Behaviour*)> get;          // the behaviour is null for class-wide fields
   std::function<void(Behaviour*, const Value&)> set;   // throws RegistryError for a wrong kind
   std::function<Behaviour*(const GameObject&)> pick;   // for component references: the component on an object
+  /** Optional: "" when a value read from a scene file is fine, else why not (e.g. a sound file that is missing). */
+  std::function<std::string(const Value&)> check;
 };
 
 enum class ArgKind { None, Bool, Int, Float, String };
@@ -163,12 +165,21 @@ class ClassBuilder {
 
   template <class T, class B>
   ClassBuilder& field(std::string name, T B::*member);
+  /** A field read and written through the class's own functions, for values the class checks or acts on
+   *  when set (a clamped fraction, a name that must be known). */
+  template <class G, class S, class B>
+  ClassBuilder& property(std::string name, G (B::*get)() const, void (B::*set)(S));
   template <class T>
   ClassBuilder& static_field(std::string name, T* variable);
   template <class R, class B, class... A>
   ClassBuilder& method(std::string name, R (B::*fn)(A...));
   template <class B>
   ClassBuilder& routine(std::string name, Routine (B::*fn)());
+  /** Adds a scene-load check to the field registered last. */
+  ClassBuilder& checked(std::function<std::string(const Value&)> check) {
+    if (!m_info.fields.empty()) m_info.fields.back().check = std::move(check);
+    return *this;
+  }
   ClassBuilder& base(const ClassInfo& base_class) {
     m_info.base = &base_class;
     return *this;
@@ -254,6 +265,25 @@ ClassBuilder<C>& ClassBuilder<C>::field(std::string name, T B::*member) {
 }
 
 template <class C>
+template <class G, class S, class B>
+ClassBuilder<C>& ClassBuilder<C>::property(std::string name, G (B::*get)() const, void (B::*set)(S)) {
+  static_assert(std::is_base_of_v<B, C>);
+  using T = std::decay_t<G>;
+  static_assert(std::is_same_v<T, std::decay_t<S>>, "a property's getter and setter take the same type");
+  FieldInfo f;
+  f.name = std::move(name);
+  detail::fill_field_info<T>(f);
+  f.get = [get](const Behaviour* b) { return detail::to_value((static_cast<const C*>(b)->*get)()); };
+  f.set = [set, n = f.name](Behaviour* b, const Value& v) {
+    T value{};
+    detail::assign_value(value, v, n);
+    (static_cast<C*>(b)->*set)(std::move(value));
+  };
+  m_info.fields.push_back(std::move(f));
+  return *this;
+}
+
+template <class C>
 template <class T>
 ClassBuilder<C>& ClassBuilder<C>::static_field(std::string name, T* variable) {
   FieldInfo f;
@@ -279,9 +309,14 @@ ClassBuilder<C>& ClassBuilder<C>::method(std::string name, R (B::*fn)(A...)) {
   } else {
     using Arg = std::decay_t<std::tuple_element_t<0, std::tuple<A...>>>;
     m.arg = detail::arg_kind<Arg>();
-    m.call = [fn](Behaviour& b, const Scalar& s) {
-      if constexpr (std::is_same_v<Arg, std::string_view>) (static_cast<C&>(b).*fn)(std::get<std::string>(s));
-      else (static_cast<C&>(b).*fn)(std::get<Arg>(s));
+    // A missing or mistyped argument is the caller's error; say which method wanted what, not
+    // "wrong index for variant".
+    m.call = [fn, n = m.name](Behaviour& b, const Scalar& s) {
+      using Held = std::conditional_t<std::is_same_v<Arg, std::string_view>, std::string, Arg>;
+      const Held* v = std::get_if<Held>(&s);
+      if (!v)
+        throw RegistryError("method '" + n + "' takes a " + arg_kind_name(detail::arg_kind<Arg>()) + " argument");
+      (static_cast<C&>(b).*fn)(*v);
     };
   }
   m_info.methods.push_back(std::move(m));

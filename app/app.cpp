@@ -1,0 +1,209 @@
+#include "app/app.hpp"
+
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include <CLI/CLI.hpp>
+
+#include "app/automation.hpp"
+#include "app/media_commands.hpp"
+#include "app/paths.hpp"
+#include "engine/core/engine.hpp"
+#include "engine/core/registry.hpp"
+#include "engine/data/scene_file.hpp"
+#include "engine/data/settings.hpp"
+#include "engine/platform/log.hpp"
+#include "engine/media/audio.hpp"
+#include "engine/media/register.hpp"
+#include "game/register.hpp"
+
+namespace fs = std::filesystem;
+
+namespace liftpark_app {
+
+namespace {
+
+volatile std::sig_atomic_t g_stop = 0;
+
+extern "C" void on_stop_signal(int) { g_stop = 1; }
+
+struct Options {
+  std::optional<fs::path> content;
+  std::optional<fs::path> data_dir;
+  std::optional<std::string> scene;
+  std::optional<fs::path> script;
+  std::optional<double> seconds;
+  double dt = 1.0 / 60.0;
+  bool headless = false;
+  bool check_content = false;
+};
+
+int fail(const std::string& message) {
+  std::cerr << "liftpark: " << message << '\n';
+  return 1;
+}
+
+// The frame loop without a window: a fixed unscaled delta per frame, either as fast as it goes or paced to
+// real time, until the time is up or a stop signal arrives.
+int run_headless(lp::Engine& engine, const std::string& start_scene, const Options& options, bool paced) {
+  g_stop = 0;
+  std::signal(SIGINT, on_stop_signal);
+  std::signal(SIGTERM, on_stop_signal);
+  engine.scenes().load(start_scene);
+
+  const double dt = options.dt;
+  // -1: until a stop signal.
+  const long frames = options.seconds ? static_cast<long>(std::ceil(*options.seconds / dt - 1e-6)) : -1;
+  const auto step = std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(dt));
+  auto next = std::chrono::steady_clock::now();
+  long done = 0;
+  while (!g_stop && (frames < 0 || done < frames)) {
+    engine.frame(dt);
+    ++done;
+    if (done == 1 && engine.scenes().current_name() != start_scene)
+      return fail("the start scene '" + start_scene + "' could not be loaded (see the log above)");
+    if (paced) {
+      next += step;
+      const auto now = std::chrono::steady_clock::now();
+      // After a long stall (a debugger, a suspended laptop) carry on from now instead of racing to catch up.
+      if (now > next + 10 * step) next = now;
+      std::this_thread::sleep_until(next);
+    }
+  }
+  lp::log::info("headless run ended after {} frames in '{}'", done, engine.scenes().current_name());
+  std::signal(SIGINT, SIG_DFL);
+  std::signal(SIGTERM, SIG_DFL);
+  return 0;
+}
+
+void register_all(const std::function<void(lp::Registry&)>& extra) {
+  // The registry is filled once per process, however often the app is started inside it.
+  static bool registered = false;
+  if (registered) return;
+  registered = true;
+  lp::register_media(lp::Registry::global());
+  liftpark::register_classes(lp::Registry::global());
+  if (extra) extra(lp::Registry::global());
+}
+
+}  // namespace
+
+int run(int argc, char** argv, const std::function<void(lp::Registry&)>& extra) {
+  CLI::App cli{"LiftPark: drive the car onto the lift and park it."};
+  Options options;
+  std::string content, data_dir, scene, script;
+  double seconds = 0;
+  auto* o_content = cli.add_option("--content", content, "Read the game's content from DIR")->type_name("DIR");
+  auto* o_data = cli.add_option("--data-dir", data_dir, "Keep stored settings and the log in DIR")->type_name("DIR");
+  cli.add_flag("--headless", options.headless, "Run without a window, as fast as the frames go");
+  auto* o_seconds = cli.add_option("--seconds", seconds, "Stop after S seconds of unscaled game time")
+                        ->type_name("S")
+                        ->check(CLI::NonNegativeNumber);
+  cli.add_option("--dt", options.dt, "Unscaled seconds per frame (default 1/60)")
+      ->type_name("D")
+      ->check(CLI::PositiveNumber);
+  auto* o_scene = cli.add_option("--scene", scene, "Start in scene NAME instead of the first of the build list")
+                      ->type_name("NAME");
+  auto* o_check = cli.add_flag("--check-content", options.check_content,
+                               "Load every scene of the build list, print every error, and exit");
+  auto* o_script = cli.add_option("--script", script, "Run an automation script headless and exit with its result")
+                       ->type_name("FILE");
+  o_script->excludes(o_check)->excludes(o_scene);
+  o_check->excludes(o_scene);
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return cli.exit(e) == 0 ? 0 : 2;
+  }
+  if (*o_content) options.content = content;
+  if (*o_data) options.data_dir = data_dir;
+  if (*o_scene) options.scene = scene;
+  if (*o_script) options.script = script;
+  if (*o_seconds) options.seconds = seconds;
+
+  register_all(extra);
+  const fs::path content_path = content_dir(options.content);
+
+  if (options.check_content) {
+    lp::Engine engine;
+    lp::Audio audio(content_path, lp::AudioMode::Silent);
+    lp::SceneFiles files(content_path, lp::Registry::global());
+    const std::vector<std::string> errors = files.check_all();
+    for (const auto& e : errors) std::cerr << e << '\n';
+    if (!errors.empty()) {
+      std::cerr << "liftpark: " << errors.size() << " error" << (errors.size() == 1 ? "" : "s") << " in "
+                << content_path.string() << '\n';
+      return 1;
+    }
+    std::cout << "liftpark: every scene of " << content_path.string() << " loads\n";
+    return 0;
+  }
+
+  // Script runs keep nothing: unless told otherwise they get a directory of their own, so that they never
+  // touch the player's progress.
+  std::unique_ptr<TemporaryDir> scratch;
+  fs::path data_path;
+  if (options.data_dir) {
+    data_path = *options.data_dir;
+  } else if (options.script) {
+    try {
+      scratch = std::make_unique<TemporaryDir>();
+    } catch (const std::exception& e) {
+      return fail(e.what());
+    }
+    data_path = scratch->path();
+  } else {
+    data_path = default_data_dir();
+  }
+  if (const std::string problem = make_data_dir(data_path); !problem.empty()) return fail(problem);
+  const fs::path log_file = data_path / "liftpark.log";
+  lp::log::init(&log_file);
+  // The log file goes before the scratch directory does.
+  struct LogReset {
+    ~LogReset() { lp::log::init(nullptr); }
+  } log_reset;
+
+  std::unique_ptr<lp::Settings> settings;
+  try {
+    settings = lp::Settings::open(data_path);
+  } catch (const std::exception& e) {
+    return fail(e.what());
+  }
+
+  lp::SceneFiles files(content_path, lp::Registry::global());
+  lp::Engine engine;
+  // Headless runs and scripts are silent; the window build plays on the sound device.
+  lp::Audio audio(content_path, lp::AudioMode::Silent);
+  std::vector<std::string> errors;
+  std::vector<std::string> build_list = files.read_build_list(errors);
+  if (!errors.empty()) {
+    for (const auto& e : errors) std::cerr << e << '\n';
+    return fail("cannot read the build list of " + content_path.string());
+  }
+  engine.scenes().set_build_list(std::move(build_list));
+  engine.scenes().set_source(&files);
+  engine.set_settings(std::move(settings));
+
+  if (options.script) {
+    Automation automation(engine, std::cout, std::cerr);
+    add_media_commands(automation);
+    return automation.run_file(*options.script);
+  }
+
+  const auto& list = engine.scenes().build_list();
+  if (list.empty()) return fail("the build list of " + content_path.string() + " is empty");
+  const std::string start = options.scene.value_or(list.front());
+  if (engine.scenes().build_index_of(start) < 0) return fail("scene '" + start + "' is not in the build list");
+  if (!options.headless) {
+    std::cout << "liftpark: there is no window yet; running headless in real time (Ctrl+C to stop)" << std::endl;
+  }
+  return run_headless(engine, start, options, !options.headless);
+}
+
+}  // namespace liftpark_app

@@ -1,0 +1,11 @@
+#pragma once
+// The media components (audio, UI elements, cameras), added to the registry under the names scene files use.
+
+namespace lp {
+
+struct Registry;
+
+/** Adds AudioSource, Canvas, RectTransform, Text, Image, Button, Animator, SpriteRenderer and Camera. */
+void register_media(Registry& registry);
+
+}  // namespace lp

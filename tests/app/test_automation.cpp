@@ -1,0 +1,354 @@
+#include "app/automation.hpp"
+
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "engine/core/engine.hpp"
+#include "engine/core/registry.hpp"
+#include "engine/platform/log.hpp"
+#include "tests/support/test_behaviours.hpp"
+
+using liftpark_app::Automation;
+using liftpark_app::ScriptSyntaxError;
+
+namespace {
+
+// ---- words ----
+
+struct WordsCase {
+  const char* line;
+  std::vector<std::string> words;
+};
+
+TEST(ScriptWords, SplitLikeAShell) {
+  const WordsCase cases[] = {
+      {"load MainMenu", {"load", "MainMenu"}},
+      {"  frame   3  ", {"frame", "3"}},
+      {"expect text \"Main Camera\" \"Well parked!\"", {"expect", "text", "Main Camera", "Well parked!"}},
+      {"print field @\"Main Camera\":PanelsHandler_ZR61.success",
+       {"print", "field", "@Main Camera:PanelsHandler_ZR61.success"}},
+      {"expect scene \"\"", {"expect", "scene", ""}},
+      {"a\"\"b", {"ab"}},
+      {"\"\"", {""}},
+      {"# the whole line", {}},
+      {"frame 3 # three frames", {"frame", "3"}},
+      {"expect log count \"a # b\"", {"expect", "log", "count", "a # b"}},
+      {"key tap a#b", {"key", "tap", "a#b"}},
+      {"set A B.c \"say \\\"hi\\\" \\\\ done\"", {"set", "A", "B.c", "say \"hi\" \\ done"}},
+      {"tab\tseparated\r", {"tab", "separated"}},
+      {"", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(liftpark_app::split_words(c.line), c.words) << c.line;
+}
+
+TEST(ScriptWords, UnterminatedQuoteIsASyntaxError) {
+  for (const char* line : {"print text \"Main Camera", "\"", "a\"b", "x \"\\\""})
+    EXPECT_THROW(liftpark_app::split_words(line), ScriptSyntaxError) << line;
+}
+
+// ---- comparisons ----
+
+struct CompareCase {
+  const char* actual;
+  const char* expected;
+  bool equal;
+};
+
+TEST(ScriptValues, NumbersCompareAsNumbersEverythingElseAsText) {
+  const CompareCase cases[] = {
+      {"0", "0.0", true},        {"40", "4e1", true},           {"1e-05", "0.00001", true},
+      {"-2", "-2.000", true},    {"0.1", "0.10000001", false},  {"1.0000000000000002", "1", true},
+      {"1 2 3", "1.0 2 3.0", true}, {"1, 2, 3", "1 2 3", true}, {"1 2 3", "1 2", false},
+      {"Main Camera", "Main Camera", true}, {"abc", "ABC", false}, {"true", "1", false},
+      {"", "", true},            {"", "0", false},              {"null", "null", true},
+      {"inf", "inf", true},      {"3 apples", "3.0 apples", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(liftpark_app::values_equal(c.actual, c.expected), c.equal) << c.actual << " vs " << c.expected;
+}
+
+TEST(ScriptValues, ToleranceAndFormatting) {
+  EXPECT_TRUE(liftpark_app::values_near("1 2 3", "1.05 2 2.95", 0.1));
+  EXPECT_FALSE(liftpark_app::values_near("1 2 3", "1.05 2 3", 0.01));
+  EXPECT_FALSE(liftpark_app::values_near("abc", "abc", 1));
+  EXPECT_FALSE(liftpark_app::values_near("1 2", "1 2 3", 1));
+  EXPECT_EQ(liftpark_app::format_number(0.5f), "0.5");
+  EXPECT_EQ(liftpark_app::format_number(40.0f), "40");
+  EXPECT_EQ(liftpark_app::format_number(1e-5f), "1e-05");
+  EXPECT_EQ(liftpark_app::format_number(0.1f), "0.1");
+  EXPECT_EQ(liftpark_app::format_number(-0.0f), "0");
+  EXPECT_FALSE(liftpark_app::parse_number("nan"));
+  EXPECT_FALSE(liftpark_app::parse_number("1.5x"));
+  EXPECT_EQ(liftpark_app::parse_number("+2.5"), 2.5);
+}
+
+// ---- the runner on a small world ----
+
+// Scenes of two names; "Bad" fails to build.
+class FakeScenes final : public lp::SceneSource {
+ public:
+  void build(std::string_view scene, std::vector<std::unique_ptr<lp::GameObject>>& roots,
+             std::vector<std::string>& errors) override {
+    if (scene == "Bad") {
+      errors.push_back("Bad.json: object 'Gate': unknown class 'Nope'");
+      return;
+    }
+    roots.push_back(std::make_unique<lp::GameObject>("Marker " + std::string(scene)));
+  }
+};
+
+class Runner : public ::testing::Test {
+ public:
+  Runner() {
+    lp_test::register_test_behaviours(lp::Registry::global());
+    m_engine.scenes().set_build_list({"One", "Two", "Bad"});
+    m_engine.scenes().set_source(&m_scenes);
+    camera = &m_engine.create_object("Main Camera");
+    spare = &m_engine.create_object("Spare");
+    canvas = &m_engine.create_object("Canvas");
+    lp::GameObject& dialogs = m_engine.create_object("Dialogs", canvas);
+    success = &m_engine.create_object("success", &dialogs);
+    success->set_active(false);
+    counter = add<lp_test::Counter>(*camera, "Counter");
+    spare_counter = add<lp_test::Counter>(*spare, "Counter");
+    add<lp_test::Label>(*success, "Label")->text = "Well parked!";
+    car = &m_engine.create_object("Car");
+    car->set_tag("Player");
+    counter->target = car;
+    counter->buddy = spare_counter;
+    counter->others = {lp::Ref<lp::GameObject>(car), lp::Ref<lp::GameObject>(success)};
+    spare_counter->target = success;
+    m_automation = std::make_unique<Automation>(m_engine, m_out, m_err);
+  }
+
+  template <class T>
+  T* add(lp::GameObject& o, const char* cls) {
+    return static_cast<T*>(&o.add_component(lp::Registry::global().get(cls)));
+  }
+
+  int run(const std::string& text) {
+    m_out.str("");
+    m_err.str("");
+    return m_automation->run_text("test.lps", text);
+  }
+
+  lp::Engine m_engine;
+  FakeScenes m_scenes;
+  std::ostringstream m_out, m_err;
+  std::unique_ptr<Automation> m_automation;
+  lp::GameObject* camera = nullptr;
+  lp::GameObject* spare = nullptr;
+  lp::GameObject* canvas = nullptr;
+  lp::GameObject* success = nullptr;
+  lp::GameObject* car = nullptr;
+  lp_test::Counter* counter = nullptr;
+  lp_test::Counter* spare_counter = nullptr;
+};
+
+TEST_F(Runner, NamesObjectsByPathNameTagAndFieldReference) {
+  struct Case {
+    const char* ref;
+    lp::GameObject* Runner::*want;
+  };
+  const Case cases[] = {
+      {"Main Camera", &Runner::camera},
+      {"Canvas/Dialogs/success", &Runner::success},  // inactive, still found
+      {"success", &Runner::success},                 // no root of that name: searched everywhere
+      {"Dialogs/success", &Runner::success},
+      {"tag:Player", &Runner::car},
+      {"@Main Camera:Counter.target", &Runner::car},
+      {"@Main Camera:Counter.buddy", &Runner::spare},           // a component reference names its object
+      {"@Main Camera:Counter.others[1]", &Runner::success},
+      {"@@Main Camera:Counter.buddy:Counter.target", &Runner::success},  // through two references
+  };
+  for (const auto& c : cases) EXPECT_EQ(m_automation->find_object(c.ref), this->*c.want) << c.ref;
+  for (const char* missing : {"Nobody", "Canvas/success", "Canvas/Dialogs/nothing", "tag:Nothing",
+                              "@Nobody:Counter.target"}) {
+    EXPECT_EQ(m_automation->find_object(missing), nullptr) << missing;
+  }
+  // A reference through a component or field that is not there is a mistake in the script, not a missing object.
+  for (const char* wrong : {"@Car:Counter.target", "@Spare:Counter.speed", "@Spare:Counter.nothing", "@Spare:Nope.x",
+                            "@Main Camera:Counter.others"}) {
+    EXPECT_THROW(m_automation->find_object(wrong), std::exception) << wrong;
+  }
+  counter->target = nullptr;
+  EXPECT_EQ(m_automation->find_object("@Main Camera:Counter.target"), nullptr);
+  EXPECT_EQ(run("expect exists @\"Main Camera\":Counter.target false\n"
+                "expect exists Spare true\n"),
+            0)
+      << m_err.str();
+}
+
+TEST_F(Runner, SetsAndReadsFieldsOfEveryKind) {
+  struct Case {
+    const char* member;
+    const char* value;
+    const char* reads;
+  };
+  const Case cases[] = {
+      {"Counter.count", "5", "5"},
+      {"Counter.speed", "2.25", "2.25"},
+      {"Counter.flag", "true", "true"},
+      {"Counter.label", "\"two words\"", "two words"},
+      {"Counter.label", "\"\"", ""},
+      {"Counter.offset", "\"1 2.5 -3\"", "1 2.5 -3"},
+      {"Counter.tint", "\"0 1 0\"", "0 1 0 1"},
+      {"Counter.target", "Spare", "Spare"},
+      {"Counter.target", "null", "null"},
+      {"Counter.buddy", "\"Main Camera\"", "Main Camera"},
+      {"Counter.items[0]", "4", "4"},
+      {"Counter.others[1]", "Car", "Car"},
+  };
+  for (const auto& c : cases) {
+    const std::string script = std::string("set \"Main Camera\" ") + c.member + " " + c.value + "\n" +
+                               "expect field \"Main Camera\" " + c.member + " \"" + c.reads + "\"\n";
+    EXPECT_EQ(run(script), 0) << script << m_err.str();
+  }
+  EXPECT_EQ(run("set \"Main Camera\" Counter.items[1] 7\n"
+                "set \"Main Camera\" Counter.items[2] 8\n"
+                "expect field \"Main Camera\" Counter.items \"4, 7, 8\"\n"
+                "expect length \"Main Camera\" Counter.items 3\n"),
+            0)
+      << m_err.str();
+  EXPECT_EQ(counter->items, (std::vector<int>{4, 7, 8}));
+}
+
+TEST_F(Runner, WrongValuesFailNamingTheField) {
+  const char* cases[][2] = {
+      {"set \"Main Camera\" Counter.count 2.5", "field Counter.count is a int"},
+      {"set \"Main Camera\" Counter.flag yes", "'yes' is not true or false"},
+      {"set \"Main Camera\" Counter.offset \"1 2\"", "field Counter.offset is a vector"},
+      {"set \"Main Camera\" Counter.target Nobody", "no object 'Nobody'"},
+      {"set \"Main Camera\" Counter.buddy Car", "'Car' has no component of the kind field Counter.buddy holds"},
+      {"set \"Main Camera\" Counter.items[7] 1", "index 7 is past the end (the array has 0 elements)"},
+      {"set \"Main Camera\" Counter.items 1", "is an array"},
+      {"set \"Main Camera\" Counter.nothing 1", "class 'Counter' has no field 'nothing'"},
+      {"set \"Main Camera\" Nope.count 1", "no class named 'Nope'"},
+      {"set Car Counter.count 1", "has no Counter component"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(run(std::string(c[0]) + "\n"), 1) << c[0];
+    EXPECT_NE(m_err.str().find("test.lps:1: "), std::string::npos) << m_err.str();
+    EXPECT_NE(m_err.str().find(c[1]), std::string::npos) << m_err.str();
+  }
+}
+
+TEST_F(Runner, CallsMethodsWithEachArgumentKind) {
+  EXPECT_EQ(run("call \"Main Camera\" Counter.Add\n"
+                "call \"Main Camera\" Counter.AddAmount 10\n"
+                "call \"Main Camera\" Counter.Scale 0.5\n"
+                "call \"Main Camera\" Counter.SetFlag true\n"
+                "call \"Main Camera\" Counter.SetLabel \"new label\"\n"
+                "expect field \"Main Camera\" Counter.count 11\n"
+                "expect field \"Main Camera\" Counter.speed 0.5\n"
+                "expect field \"Main Camera\" Counter.flag true\n"
+                "expect field \"Main Camera\" Counter.label \"new label\"\n"
+                "call @\"Main Camera\":Counter.buddy Counter.Add\n"
+                "expect field Spare Counter.count 1\n"),
+            0)
+      << m_err.str();
+  EXPECT_EQ(run("call \"Main Camera\" Counter.AddAmount lots\n"), 1);
+  EXPECT_NE(m_err.str().find("'lots' is not an int argument"), std::string::npos) << m_err.str();
+  // A method that throws fails the line with what the engine logged.
+  counter->buddy = nullptr;
+  EXPECT_EQ(run("call \"Main Camera\" Counter.PokeBuddy\n"), 1);
+  EXPECT_NE(m_err.str().find("the call failed"), std::string::npos) << m_err.str();
+}
+
+TEST_F(Runner, FailingExpectationPrintsFileLineExpectationAndActual) {
+  EXPECT_EQ(run("# counts\n\ncall \"Main Camera\" Counter.Add\nexpect field \"Main Camera\" Counter.count 2\n"
+                "call \"Main Camera\" Counter.Add\n"),
+            1);
+  EXPECT_EQ(m_err.str(), "test.lps:4: expectation failed: expect field \"Main Camera\" Counter.count 2; actual: 1\n");
+  EXPECT_EQ(counter->count, 1);  // the line after the failure did not run
+  EXPECT_EQ(run("expect position Car ~ \"0 0 1\" 0.5\n"), 1);
+  EXPECT_EQ(m_err.str(), "test.lps:1: expectation failed: expect position Car ~ \"0 0 1\" 0.5; actual: \"0 0 0\"\n");
+  EXPECT_EQ(run("expect text Car > 1\n"), 1);
+  EXPECT_NE(m_err.str().find("'Car' has no component with a text field"), std::string::npos) << m_err.str();
+}
+
+TEST_F(Runner, SyntaxErrorsRunNothingAndNameTheirLine) {
+  const char* cases[][2] = {
+      {"frame x", "test.lps:2: 'x' is not a frame count"},
+      {"expect scene", "test.lps:2: expect scene: the expected value is missing"},
+      {"expect field Car", "test.lps:2: expect field: the expected value is missing"},
+      {"expect scene One extra", "test.lps:2: usage: expect QUERY VALUE"},
+      {"expect sceneindex ~ 1 x", "test.lps:2: 'x' is not a number"},
+      {"expect nothing 1", "test.lps:2: unknown query 'nothing'"},
+      {"print scene extra", "test.lps:2: query 'scene' takes 0 words"},
+      {"key press Space", "test.lps:2: 'press' is not down, up or tap"},
+      {"key tap Banana", "test.lps:2: unknown key 'Banana'"},
+      {"activate Car maybe", "test.lps:2: 'maybe' is not true or false"},
+      {"pref set level double 1", "test.lps:2: 'double' is not a preference type"},
+      {"dt 0", "test.lps:2: a frame delta must be above 0"},
+      {"set Car count 1", "test.lps:2: 'count' is not CLASS.NAME"},
+      {"fly away", "test.lps:2: unknown command 'fly'"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(run(std::string("call \"Main Camera\" Counter.Add\n") + c[0] + "\n"), 2) << c[0];
+    EXPECT_NE(m_err.str().find(c[1]), std::string::npos) << m_err.str();
+  }
+  EXPECT_EQ(counter->count, 0);
+}
+
+TEST_F(Runner, LoadWaitsForTheSceneOrReportsWhyNot) {
+  EXPECT_EQ(run("expect scene \"\"\n"
+                "expect sceneindex -1\n"
+                "load One\n"
+                "expect scene One\n"
+                "expect exists \"Marker One\" true\n"
+                "expect exists Car false\n"
+                "load 1\n"
+                "expect scene Two\n"
+                "expect sceneindex 1\n"
+                "expect frame 2\n"),
+            0)
+      << m_err.str();
+  EXPECT_EQ(run("load Bad\n"), 1);
+  EXPECT_NE(m_err.str().find("scene 'Bad' did not load (1 error): Bad.json: object 'Gate': unknown class 'Nope'"),
+            std::string::npos)
+      << m_err.str();
+  EXPECT_EQ(m_engine.scenes().current_name(), "Two");
+  EXPECT_EQ(run("load Three\n"), 1);
+  EXPECT_NE(m_err.str().find("scene 'Three' is not in the build list"), std::string::npos);
+  EXPECT_EQ(run("load 7\n"), 1);
+  EXPECT_NE(m_err.str().find("scene index 7 is not in the build list (0 to 2)"), std::string::npos);
+}
+
+TEST_F(Runner, OtherLayersAddQueries) {
+  int asked = 0;
+  m_automation->add_query("sounds played", 1, [&](Automation&, const std::vector<std::string>& args) {
+    ++asked;
+    return args[0] == "click" ? std::string("3") : std::string("0");
+  });
+  EXPECT_EQ(run("expect sounds played click 3\nprint sounds played horn\n"), 0) << m_err.str();
+  EXPECT_EQ(asked, 2);
+  EXPECT_NE(m_out.str().find("sounds played horn = 0"), std::string::npos) << m_out.str();
+  EXPECT_EQ(run("expect sounds played 3\n"), 2);  // the argument is missing: read as the expected value
+}
+
+TEST_F(Runner, ClassWideFieldsMarksAndLog) {
+  EXPECT_EQ(run("set static Session.visits 4\n"
+                "set static Session.player \"Ada L\"\n"
+                "expect static Session.visits 4\n"
+                "expect static Session.player \"Ada L\"\n"
+                "mark Car\n"
+                "expect moved Car 0\n"),
+            0)
+      << m_err.str();
+  EXPECT_EQ(lp_test::Session::visits, 4);
+  car->transform().set_position({3, 0, 4});
+  lp::log::info("parked at bay {}", 7);
+  EXPECT_EQ(run("expect moved Car 5\n"
+                "expect distance Car \"Main Camera\" 5\n"
+                "expect position Car \"3 0 4\"\n"
+                "expect log count \"parked at bay 7\" 1\n"
+                "expect log last \"parked at bay 7\"\n"
+                "expect moved Spare 0\n"),
+            1);
+  EXPECT_NE(m_err.str().find("test.lps:6: expect moved Spare 0: 'Spare' was not marked"), std::string::npos)
+      << m_err.str();
+}
+
+}  // namespace
