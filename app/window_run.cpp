@@ -45,9 +45,12 @@ std::unique_ptr<lp::render::Window> open_game_window(bool unattended, std::strin
   lp::render::WindowOptions options;
   options.vsync = !unattended;
   std::string first_error;
-  if (auto w = lp::render::Window::open(options, &first_error)) return w;
   const char* driver = std::getenv("SDL_VIDEODRIVER");
-  if (unattended && (!driver || !*driver)) {
+  const bool driver_asked = driver && *driver;
+  // Without a display SDL falls back to drawing offscreen, which nobody would see: play runs headless then.
+  options.needs_display = !unattended;
+  if (auto w = lp::render::Window::open(options, &first_error)) return w;
+  if (unattended && !driver_asked) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     std::string second_error;
     if (auto w = lp::render::Window::open(options, &second_error)) {

@@ -42,6 +42,11 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string* 
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0)
     return fail(std::string("no display (") + SDL_GetError() + ")");
   w->m_owns_video = true;
+  if (options.needs_display) {
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    const std::string chosen = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if ((!asked || !*asked) && (chosen == "offscreen" || chosen == "dummy")) return fail("no display");
+  }
 
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -85,7 +90,7 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string* 
   ImGui_ImplSDL2_InitForOpenGL(w->m_window, w->m_context);
   ImGui_ImplOpenGL3_Init("#version 330 core");
   w->m_imgui = true;
-  log::info("window: {}x{}, OpenGL {} on {}", options.width, options.height,
+  log::info("window: {}x{} ({}), OpenGL {} on {}", options.width, options.height, SDL_GetCurrentVideoDriver(),
             reinterpret_cast<const char*>(glGetString(GL_VERSION)),
             reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
   return w;
