@@ -26,6 +26,10 @@
 #include "engine/physics/physics_world.hpp"
 #include "game/register.hpp"
 #include "services/analytics/analytics.hpp"
+#ifdef LP_WINDOW
+#include "app/window_run.hpp"
+#include "engine/render/window.hpp"
+#endif
 
 namespace fs = std::filesystem;
 
@@ -42,9 +46,11 @@ struct Options {
   std::optional<fs::path> data_dir;
   std::optional<std::string> scene;
   std::optional<fs::path> script;
+  std::optional<fs::path> screenshot;
   std::optional<double> seconds;
   double dt = 1.0 / 60.0;
   bool headless = false;
+  bool window = false;
   bool check_content = false;
 };
 
@@ -103,11 +109,16 @@ void register_all(const std::function<void(lp::Registry&)>& extra) {
 int run(int argc, char** argv, const std::function<void(lp::Registry&)>& extra) {
   CLI::App cli{"LiftPark: drive the car onto the lift and park it."};
   Options options;
-  std::string content, data_dir, scene, script;
+  std::string content, data_dir, scene, script, screenshot;
   double seconds = 0;
   auto* o_content = cli.add_option("--content", content, "Read the game's content from DIR")->type_name("DIR");
   auto* o_data = cli.add_option("--data-dir", data_dir, "Keep stored settings and the log in DIR")->type_name("DIR");
-  cli.add_flag("--headless", options.headless, "Run without a window, as fast as the frames go");
+  auto* o_headless = cli.add_flag("--headless", options.headless, "Run without a window, as fast as the frames go");
+  auto* o_window = cli.add_flag("--window", options.window,
+                                "Run the --script in a window, drawing every frame (offscreen without a display)");
+  auto* o_shot = cli.add_option("--screenshot", screenshot,
+                                "Draw the first scene (or --scene) for a second, write a PNG to FILE and exit")
+                     ->type_name("FILE");
   auto* o_seconds = cli.add_option("--seconds", seconds, "Stop after S seconds of unscaled game time")
                         ->type_name("S")
                         ->check(CLI::NonNegativeNumber);
@@ -120,8 +131,14 @@ int run(int argc, char** argv, const std::function<void(lp::Registry&)>& extra) 
                                "Load every scene of the build list, print every error, and exit");
   auto* o_script = cli.add_option("--script", script, "Run an automation script headless and exit with its result")
                        ->type_name("FILE");
-  o_script->excludes(o_check)->excludes(o_scene);
-  o_check->excludes(o_scene);
+  o_script->excludes(o_check)->excludes(o_scene)->excludes(o_shot);
+  o_check->excludes(o_scene)->excludes(o_shot);
+  o_window->needs(o_script);
+  o_headless->excludes(o_window)->excludes(o_shot);
+  cli.footer(
+      "Without --headless the game opens a 1280x720 window (F11: full screen); with no display it says so and "
+      "runs headless. An empty start scene goes on to GamePlay_ZR61 while the menus are placeholders. Window "
+      "runs that cannot open a window (--window, --screenshot) exit with 77.");
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -131,6 +148,7 @@ int run(int argc, char** argv, const std::function<void(lp::Registry&)>& extra) 
   if (*o_data) options.data_dir = data_dir;
   if (*o_scene) options.scene = scene;
   if (*o_script) options.script = script;
+  if (*o_shot) options.screenshot = screenshot;
   if (*o_seconds) options.seconds = seconds;
 
   register_all(extra);
@@ -184,15 +202,43 @@ int run(int argc, char** argv, const std::function<void(lp::Registry&)>& extra) 
 
   lp::SceneFiles files(content_path, lp::Registry::global());
   lp::Engine engine;
-  // Headless runs and scripts are silent; the window build plays on the sound device.
-  lp::Audio audio(content_path, lp::AudioMode::Silent);
   lp::PhysicsWorld physics;
   engine.add_system(physics);
-  struct SystemGuard {
+  struct SystemReset {
     lp::Engine& engine;
-    lp::EngineSystem& system;
-    ~SystemGuard() { engine.remove_system(system); }
-  } physics_guard{engine, physics};
+    lp::PhysicsWorld& physics;
+    ~SystemReset() {
+      engine.clear();
+      engine.remove_system(physics);
+    }
+  } system_reset{engine, physics};
+
+  // A window for play (unless told --headless), for a script told --window, and for a screenshot.
+  const bool wants_window = options.screenshot || (options.script ? options.window : !options.headless);
+  const bool unattended = options.script || options.screenshot;
+#ifdef LP_WINDOW
+  std::unique_ptr<lp::render::Window> window;
+  if (wants_window) {
+    std::string why;
+    window = open_game_window(unattended, &why);
+    if (!window && unattended) {
+      std::cerr << "liftpark: cannot open a window: " << why << '\n';
+      return k_exit_no_display;
+    }
+    if (!window) std::cout << "liftpark: " << why << "; running headless in real time (Ctrl+C to stop)" << std::endl;
+  }
+  const bool windowed = window != nullptr;
+#else
+  if (wants_window && unattended) {
+    std::cerr << "liftpark: this build has no window\n";
+    return 77;
+  }
+  if (wants_window) std::cout << "liftpark: this build has no window; running headless in real time (Ctrl+C to stop)"
+                              << std::endl;
+  const bool windowed = false;
+#endif
+  // Headless runs are silent; window runs play on the sound device when there is one.
+  lp::Audio audio(content_path, windowed ? lp::AudioMode::Device : lp::AudioMode::Silent);
   // Events go to DIR/analytics.jsonl; the game reaches the client through Analytics::current().
   liftpark::services::LocalAnalytics analytics(data_path);
   std::vector<std::string> errors;
@@ -209,6 +255,9 @@ int run(int argc, char** argv, const std::function<void(lp::Registry&)>& extra) 
     Automation automation(engine, std::cout, std::cerr);
     add_media_commands(automation);
     add_analytics_commands(automation, analytics);
+#ifdef LP_WINDOW
+    if (window) add_window_commands(automation, *window);
+#endif
     return automation.run_file(*options.script);
   }
 
@@ -216,9 +265,14 @@ int run(int argc, char** argv, const std::function<void(lp::Registry&)>& extra) 
   if (list.empty()) return fail("the build list of " + content_path.string() + " is empty");
   const std::string start = options.scene.value_or(list.front());
   if (engine.scenes().build_index_of(start) < 0) return fail("scene '" + start + "' is not in the build list");
-  if (!options.headless) {
-    std::cout << "liftpark: there is no window yet; running headless in real time (Ctrl+C to stop)" << std::endl;
+#ifdef LP_WINDOW
+  if (window) {
+    // Plain `liftpark` runs the build list; told a scene, it stays there.
+    const bool pass_on = !options.scene;
+    if (options.screenshot) return screenshot_run(engine, *window, start, pass_on, *options.screenshot);
+    return play_in_window(engine, *window, start, pass_on, options.seconds);
   }
+#endif
   return run_headless(engine, start, options, !options.headless);
 }
 

@@ -457,7 +457,10 @@ std::string Automation::query(const std::vector<std::string>& words) {
 }
 
 void Automation::run_frames(long count) {
-  for (long i = 0; i < count; ++i) m_engine.frame(m_delta);
+  for (long i = 0; i < count; ++i) {
+    if (m_frame) m_frame(m_delta);
+    else m_engine.frame(m_delta);
+  }
 }
 
 // ---- objects ----

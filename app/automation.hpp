@@ -129,6 +129,8 @@ class Automation {
   lp::Behaviour& component(lp::GameObject& object, std::string_view ref, std::string_view cls);
   /** Runs `count` frames of the current delta. */
   void run_frames(long count);
+  /** How one frame of `dt` runs; by default engine.frame(dt). A script in a window also draws each frame. */
+  void set_frame_function(std::function<void(double dt)> frame) { m_frame = std::move(frame); }
   double delta() const { return m_delta; }
 
  private:
@@ -159,6 +161,7 @@ class Automation {
   std::map<std::string, Query, std::less<>> m_queries;
   std::map<std::string, Command, std::less<>> m_commands;
   double m_delta = 1.0 / 60.0;
+  std::function<void(double)> m_frame;
   struct Mark {
     lp::Ref<lp::GameObject> object;
     lp::Vec3 position;

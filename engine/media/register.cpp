@@ -6,7 +6,11 @@
 #include "engine/media/audio_source.hpp"
 #include "engine/media/button.hpp"
 #include "engine/media/camera.hpp"
+#include "engine/media/mesh.hpp"
+#include "engine/media/mesh_renderer.hpp"
 #include "engine/media/ui.hpp"
+
+#include <fmt/format.h>
 
 namespace lp {
 
@@ -77,6 +81,35 @@ void register_media(Registry& registry) {
       .field("farClipPlane", &Camera::far_clip_plane)
       .field("depth", &Camera::depth)
       .field("backgroundColor", &Camera::background);
+
+  registry.add<MeshRenderer>("MeshRenderer")
+      .field("mesh", &MeshRenderer::mesh)
+      .checked([](const Value& v) -> std::string {
+        const auto* name = std::get_if<std::string>(&v.one);
+        if (!name || builtin_mesh(*name)) return {};
+        return fmt::format("unknown mesh '{}' (known: {})", *name, fmt::join(builtin_mesh_names(), ", "));
+      })
+      .field("color", &MeshRenderer::color)
+      .field("texture", &MeshRenderer::texture)
+      .checked([](const Value& v) -> std::string {
+        const auto* name = std::get_if<std::string>(&v.one);
+        if (!name || name->empty() || is_procedural_texture(*name)) return {};
+        return fmt::format("unknown texture '{}' (known: {})", *name, fmt::join(procedural_texture_names(), ", "));
+      })
+      .field("tiling", &MeshRenderer::tiling)
+      .field("castShadows", &MeshRenderer::cast_shadows);
+
+  registry.add<Light>("Light")
+      .field("color", &Light::color)
+      .field("intensity", &Light::intensity)
+      .field("shadows", &Light::shadows);
+
+  registry.add<SceneLook>("SceneLook")
+      .field("skybox", &SceneLook::skybox)
+      .field("ambient", &SceneLook::ambient)
+      .field("fog", &SceneLook::fog)
+      .field("fogColor", &SceneLook::fog_color)
+      .field("fogDensity", &SceneLook::fog_density);
 }
 
 }  // namespace lp

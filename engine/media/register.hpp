@@ -5,7 +5,8 @@ namespace lp {
 
 struct Registry;
 
-/** Adds AudioSource, Canvas, RectTransform, Text, Image, Button, Animator, SpriteRenderer and Camera. */
+/** Adds AudioSource, Canvas, RectTransform, Text, Image, Button, Animator, SpriteRenderer, Camera,
+ *  MeshRenderer, Light and SceneLook. */
 void register_media(Registry& registry);
 
 }  // namespace lp

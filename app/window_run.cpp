@@ -1,0 +1,164 @@
+#include "app/window_run.hpp"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <iostream>
+#include <thread>
+
+#include "app/automation.hpp"
+#include "engine/core/engine.hpp"
+#include "engine/platform/log.hpp"
+#include "engine/render/window.hpp"
+
+namespace liftpark_app {
+
+namespace {
+
+/** The longest frame the game is told about: past this a stall counts as this much. */
+constexpr double k_max_frame_delta = 0.1;
+
+volatile std::sig_atomic_t g_stop = 0;
+extern "C" void on_window_stop_signal(int) { g_stop = 1; }
+
+using Clock = std::chrono::steady_clock;
+
+// After the first frame the start scene is current, or it failed to load.
+bool start_scene_loaded(lp::Engine& engine, const std::string& start) {
+  if (engine.scenes().current_name() == start) return true;
+  std::cerr << "liftpark: the start scene '" << start << "' could not be loaded (see the log above)\n";
+  return false;
+}
+
+void pass_on_if_empty(lp::Engine& engine) {
+  if (!engine.roots().empty() || engine.scenes().build_index_of(k_first_playable_scene) < 0) return;
+  lp::log::info("scene '{}' is empty; going on to '{}'", engine.scenes().current_name(), k_first_playable_scene);
+  engine.scenes().load(k_first_playable_scene);
+}
+
+}  // namespace
+
+std::unique_ptr<lp::render::Window> open_game_window(bool unattended, std::string* error) {
+  lp::render::WindowOptions options;
+  options.vsync = !unattended;
+  std::string first_error;
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  const bool driver_asked = driver && *driver;
+  // Without a display SDL falls back to drawing offscreen, which nobody would see: play runs headless then.
+  options.needs_display = !unattended;
+  if (auto w = lp::render::Window::open(options, &first_error)) return w;
+  if (unattended && !driver_asked) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    std::string second_error;
+    if (auto w = lp::render::Window::open(options, &second_error)) {
+      lp::log::info("window: {}; drawing offscreen", first_error);
+      return w;
+    }
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "");
+    first_error += "; offscreen: " + second_error;
+  }
+  if (error) *error = first_error;
+  return nullptr;
+}
+
+int play_in_window(lp::Engine& engine, lp::render::Window& window, const std::string& start, bool pass_on,
+                   std::optional<double> seconds) {
+  g_stop = 0;
+  std::signal(SIGINT, on_window_stop_signal);
+  std::signal(SIGTERM, on_window_stop_signal);
+  engine.scenes().load(start);
+  auto last = Clock::now();
+  double played = 0;
+  long frames = 0;
+  bool drawable = true;
+  int code = 0;
+  while (!g_stop && window.poll_events(engine)) {
+    const auto frame_start = Clock::now();
+    double dt = frames == 0 ? 1.0 / 60 : std::chrono::duration<double>(frame_start - last).count();
+    last = frame_start;
+    dt = std::clamp(dt, 0.0, k_max_frame_delta);
+    // The GUI pass runs for frames that will be seen.
+    engine.set_gui_pass(drawable);
+    engine.frame(dt);
+    ++frames;
+    if (frames == 1) {
+      if (!start_scene_loaded(engine, start)) {
+        code = 1;
+        break;
+      }
+      if (pass_on) pass_on_if_empty(engine);
+    }
+    drawable = window.draw(engine);
+    played += dt;
+    if (seconds && played >= *seconds - 1e-9) break;
+    if (const int fps = engine.clock().target_frame_rate(); fps > 0)
+      std::this_thread::sleep_until(frame_start + std::chrono::duration_cast<Clock::duration>(
+                                                      std::chrono::duration<double>(1.0 / fps)));
+    else if (!drawable)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));  // minimised: no swap paces the loop
+  }
+  lp::log::info("window run ended after {} frames in '{}'", frames, engine.scenes().current_name());
+  std::signal(SIGINT, SIG_DFL);
+  std::signal(SIGTERM, SIG_DFL);
+  return code;
+}
+
+int screenshot_run(lp::Engine& engine, lp::render::Window& window, const std::string& start, bool pass_on,
+                   const std::filesystem::path& file) {
+  engine.scenes().load(start);
+  for (int frame = 1; frame <= 60; ++frame) {
+    window.poll_events(engine);
+    engine.set_gui_pass(true);
+    engine.frame(1.0 / 60);
+    if (frame == 1) {
+      if (!start_scene_loaded(engine, start)) return 1;
+      if (pass_on) pass_on_if_empty(engine);
+    }
+    window.draw(engine);
+  }
+  std::string error;
+  if (!window.screenshot(engine, file, &error)) {
+    std::cerr << "liftpark: screenshot: " << error << '\n';
+    return 1;
+  }
+  std::cout << "liftpark: wrote " << file.string() << " of scene '" << engine.scenes().current_name() << "'\n";
+  return 0;
+}
+
+void add_window_commands(Automation& automation, lp::render::Window& window) {
+  automation.set_frame_function([&automation, &window](double dt) {
+    lp::Engine& engine = automation.engine();
+    window.poll_events(engine);
+    engine.set_gui_pass(true);
+    engine.frame(dt);
+    window.draw(engine);
+  });
+  automation.add_command(
+      "screenshot",
+      [](const std::vector<std::string>& a) {
+        if (a.size() != 1) throw ScriptSyntaxError("usage: screenshot FILE");
+      },
+      [&window](Automation& s, const std::vector<std::string>& a) {
+        std::string error;
+        if (!window.screenshot(s.engine(), a[0], &error)) throw ScriptFailure("screenshot " + a[0] + ": " + error);
+      });
+  const auto times = [&window]() {
+    const lp::render::FrameTimes t = window.frame_times();
+    if (t.frames == 0) throw ScriptFailure("no frame has been drawn yet");
+    return t;
+  };
+  automation.add_query("frametime", 0, [times](Automation&, const auto&) {
+    return format_number(static_cast<float>(times().draw_ms));
+  });
+  automation.add_query("frametime submit", 0, [times](Automation&, const auto&) {
+    return format_number(static_cast<float>(times().submit_ms));
+  });
+  automation.add_query("drawn objects", 0, [&window](Automation&, const auto&) {
+    return std::to_string(window.scene_stats().objects);
+  });
+}
+
+}  // namespace liftpark_app

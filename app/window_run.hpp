@@ -1,0 +1,50 @@
+#pragma once
+// The game in a window: play until the window closes, a script whose frames are drawn, a screenshot run.
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace lp {
+class Engine;
+namespace render {
+class Window;
+}
+}  // namespace lp
+
+namespace liftpark_app {
+
+class Automation;
+
+/** The exit code of a window run (a script with --window, a screenshot) where no window can be opened. */
+constexpr int k_exit_no_display = 77;
+
+/** The scene plain `liftpark` goes on to while the start scene is an empty placeholder. */
+inline constexpr const char* k_first_playable_scene = "GamePlay_ZR61";
+
+/**
+ * Opens the game's window, 1280x720. `unattended` runs (scripts, screenshots) need no one to look: where
+ * there is no display they draw through the offscreen video driver instead. Null, with the reason in
+ * `error`, when no window can be had; vsync only for runs someone watches.
+ */
+std::unique_ptr<lp::render::Window> open_game_window(bool unattended, std::string* error);
+
+/**
+ * Plays from scene `start` until the window closes, a stop signal arrives, or `seconds` of unscaled time
+ * have passed. Each frame takes the real time since the last one, at most 0.1 s (a dragged window or a
+ * stall never fast-forwards the game), and waits out the clock's target frame rate. With `pass_on`, an empty
+ * start scene hands over to k_first_playable_scene.
+ */
+int play_in_window(lp::Engine& engine, lp::render::Window& window, const std::string& start, bool pass_on,
+                   std::optional<double> seconds);
+
+/** Draws `start` (passed on like play_in_window) for one second of frames of 1/60 s and writes a PNG. */
+int screenshot_run(lp::Engine& engine, lp::render::Window& window, const std::string& start, bool pass_on,
+                   const std::filesystem::path& file);
+
+/** Makes each of the script's frames a drawn one and adds `screenshot FILE`, `frametime`, `frametime submit`
+ *  and `drawn objects`. */
+void add_window_commands(Automation& automation, lp::render::Window& window);
+
+}  // namespace liftpark_app

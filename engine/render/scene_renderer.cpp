@@ -1,0 +1,543 @@
+#include "engine/render/scene_renderer.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <tuple>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/core/engine.hpp"
+#include "engine/media/camera.hpp"
+#include "engine/media/mesh.hpp"
+#include "engine/media/mesh_renderer.hpp"
+#include "engine/platform/log.hpp"
+#include "engine/render/gl.hpp"
+#include "engine/render/textures.hpp"
+
+namespace lp::render {
+
+namespace {
+
+constexpr int k_shadow_size = 2048;
+constexpr float k_shadow_half_extent = 45;  // metres each side of the shadowed area's centre
+constexpr float k_shadow_depth = 200;
+constexpr float k_shadow_ahead = 30;        // the area's centre lies this far in front of the camera
+
+const char* k_mesh_vs = R"(#version 330 core
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec2 a_uv;
+layout(location = 3) in mat4 i_model;
+layout(location = 7) in vec4 i_color;
+layout(location = 8) in vec4 i_tiling;
+uniform mat4 u_view_proj;
+out vec3 v_world;
+out vec3 v_normal;
+out vec2 v_uv;
+out vec4 v_color;
+void main() {
+  vec4 world = i_model * vec4(a_position, 1.0);
+  mat3 m = mat3(i_model);
+  // The inverse transpose of rotation times scale, without an inverse: divide by the squared scale.
+  vec3 s2 = vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2]));
+  v_normal = m * (a_normal / max(s2, vec3(1e-8)));
+  v_world = world.xyz;
+  v_uv = a_uv * i_tiling.xy;
+  v_color = i_color;
+  gl_Position = u_view_proj * world;
+}
+)";
+
+const char* k_mesh_fs = R"(#version 330 core
+in vec3 v_world;
+in vec3 v_normal;
+in vec2 v_uv;
+in vec4 v_color;
+uniform sampler2D u_texture;
+uniform sampler2DShadow u_shadow_map;
+uniform mat4 u_light_view_proj;
+uniform bool u_shadows;
+uniform float u_shadow_texel;
+uniform vec3 u_sun_dir;
+uniform vec3 u_sun_color;
+uniform vec3 u_ambient;
+uniform vec3 u_camera;
+uniform vec3 u_fog_color;
+uniform float u_fog_density;
+uniform vec3 u_far_color;
+uniform float u_far;
+out vec4 out_color;
+
+float sun_visibility(vec3 n) {
+  if (!u_shadows) return 1.0;
+  vec4 p = u_light_view_proj * vec4(v_world + n * 0.06, 1.0);
+  vec3 c = p.xyz / p.w * 0.5 + 0.5;
+  if (c.x <= 0.0 || c.x >= 1.0 || c.y <= 0.0 || c.y >= 1.0 || c.z >= 1.0) return 1.0;
+  float d = u_shadow_texel * 0.75;
+  float sum = texture(u_shadow_map, vec3(c.xy + vec2(-d, -d), c.z)) + texture(u_shadow_map, vec3(c.xy + vec2(d, -d), c.z))
+            + texture(u_shadow_map, vec3(c.xy + vec2(-d, d), c.z)) + texture(u_shadow_map, vec3(c.xy + vec2(d, d), c.z));
+  return sum * 0.25;
+}
+
+void main() {
+  vec3 n = normalize(gl_FrontFacing ? v_normal : -v_normal);
+  vec4 base = v_color * texture(u_texture, v_uv);
+  float ndl = max(dot(n, -u_sun_dir), 0.0);
+  float lit = ndl > 0.0 ? sun_visibility(n) : 0.0;
+  vec3 ambient = u_ambient * mix(0.55, 1.25, n.y * 0.5 + 0.5);
+  vec3 color = base.rgb * (ambient + u_sun_color * ndl * lit);
+  float d = length(v_world - u_camera);
+  float fd = u_fog_density * d;
+  color = mix(color, u_fog_color, 1.0 - exp(-fd * fd));
+  color = mix(color, u_far_color, smoothstep(0.7 * u_far, u_far, d));
+  out_color = vec4(color, base.a);
+}
+)";
+
+const char* k_shadow_vs = R"(#version 330 core
+layout(location = 0) in vec3 a_position;
+layout(location = 3) in mat4 i_model;
+uniform mat4 u_light_view_proj;
+void main() { gl_Position = u_light_view_proj * i_model * vec4(a_position, 1.0); }
+)";
+
+const char* k_shadow_fs = R"(#version 330 core
+void main() {}
+)";
+
+const char* k_sky_vs = R"(#version 330 core
+out vec2 v_ndc;
+void main() {
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+  v_ndc = p;
+  gl_Position = vec4(p, 1.0, 1.0);  // on the far plane: only where nothing else was drawn
+}
+)";
+
+const char* k_sky_fs = R"(#version 330 core
+in vec2 v_ndc;
+uniform mat4 u_inverse_view_proj;
+uniform vec3 u_camera;
+uniform vec3 u_zenith;
+uniform vec3 u_horizon;
+uniform vec3 u_ground;
+uniform vec3 u_sun_dir;
+uniform float u_glow;
+out vec4 out_color;
+void main() {
+  vec4 w = u_inverse_view_proj * vec4(v_ndc, 1.0, 1.0);
+  vec3 dir = normalize(w.xyz / w.w - u_camera);
+  vec3 c = dir.y >= 0.0 ? mix(u_horizon, u_zenith, pow(dir.y, 0.55))
+                        : mix(u_horizon, u_ground, pow(min(-dir.y * 4.0, 1.0), 0.7));
+  float s = max(dot(dir, -u_sun_dir), 0.0);
+  c += u_glow * (0.22 * pow(s, 10.0) + 1.2 * pow(s, 900.0)) * vec3(1.0, 0.92, 0.75);
+  out_color = vec4(c, 1.0);
+}
+)";
+
+struct Plane {
+  glm::vec3 n;
+  float d;
+};
+
+std::array<Plane, 6> frustum_planes(const glm::mat4& m) {
+  std::array<Plane, 6> planes{};
+  const glm::vec4 r0(m[0][0], m[1][0], m[2][0], m[3][0]);
+  const glm::vec4 r1(m[0][1], m[1][1], m[2][1], m[3][1]);
+  const glm::vec4 r2(m[0][2], m[1][2], m[2][2], m[3][2]);
+  const glm::vec4 r3(m[0][3], m[1][3], m[2][3], m[3][3]);
+  const glm::vec4 rows[6] = {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
+  for (int i = 0; i < 6; ++i) {
+    const float len = glm::length(glm::vec3(rows[i]));
+    planes[static_cast<std::size_t>(i)] = {glm::vec3(rows[i]) / len, rows[i].w / len};
+  }
+  return planes;
+}
+
+bool sphere_visible(const std::array<Plane, 6>& planes, const glm::vec3& c, float r) {
+  for (const Plane& p : planes)
+    if (glm::dot(p.n, c) + p.d < -r) return false;
+  return true;
+}
+
+Vec3 rgb(const Color& c) { return {c.r, c.g, c.b}; }
+
+}  // namespace
+
+SkyLook sky_look(std::string_view name, bool* known) {
+  if (known) *known = true;
+  if (name == "dusk") return {{0.10f, 0.14f, 0.36f}, {0.96f, 0.58f, 0.34f}, {0.22f, 0.16f, 0.16f}, 1.2f};
+  if (name == "overcast") return {{0.52f, 0.56f, 0.61f}, {0.76f, 0.78f, 0.80f}, {0.40f, 0.41f, 0.42f}, 0.1f};
+  if (known && name != "day") *known = false;
+  return {{0.20f, 0.42f, 0.80f}, {0.72f, 0.83f, 0.94f}, {0.34f, 0.36f, 0.35f}, 1.0f};
+}
+
+SceneRenderer::SceneRenderer() {
+  m_program = make_program("mesh", k_mesh_vs, k_mesh_fs);
+  m_shadow_program = make_program("shadow", k_shadow_vs, k_shadow_fs);
+  m_sky_program = make_program("sky", k_sky_vs, k_sky_fs);
+  glGenVertexArrays(1, &m_sky_vao);
+  glGenBuffers(1, &m_instance_vbo);
+
+  glGenTextures(1, &m_shadow_map);
+  glBindTexture(GL_TEXTURE_2D, m_shadow_map);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, k_shadow_size, k_shadow_size, 0, GL_DEPTH_COMPONENT,
+               GL_UNSIGNED_INT, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  glGenFramebuffers(1, &m_shadow_fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, m_shadow_fbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, m_shadow_map, 0);
+  glDrawBuffer(GL_NONE);
+  glReadBuffer(GL_NONE);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+
+  // Untextured materials sample plain white, so one shader serves both.
+  GLuint white = 0;
+  const std::uint8_t pixel[4] = {255, 255, 255, 255};
+  glGenTextures(1, &white);
+  glBindTexture(GL_TEXTURE_2D, white);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  m_textures[""] = white;
+}
+
+SceneRenderer::~SceneRenderer() {
+  for (auto& [name, m] : m_meshes) {
+    glDeleteVertexArrays(1, &m.vao);
+    glDeleteBuffers(1, &m.vbo);
+    glDeleteBuffers(1, &m.ebo);
+  }
+  for (auto& [name, t] : m_textures) glDeleteTextures(1, &t);
+  glDeleteTextures(1, &m_shadow_map);
+  glDeleteFramebuffers(1, &m_shadow_fbo);
+  glDeleteBuffers(1, &m_instance_vbo);
+  glDeleteVertexArrays(1, &m_sky_vao);
+  glDeleteProgram(m_program);
+  glDeleteProgram(m_shadow_program);
+  glDeleteProgram(m_sky_program);
+}
+
+const SceneRenderer::GpuMesh* SceneRenderer::mesh(std::string_view name) {
+  if (auto it = m_meshes.find(name); it != m_meshes.end()) return &it->second;
+  const Mesh* source = builtin_mesh(name);
+  if (!source) {
+    if (!m_warned[std::string(name)]) log::warn("render: unknown mesh '{}' is not drawn", name);
+    m_warned[std::string(name)] = true;
+    return nullptr;
+  }
+  struct Vertex {
+    Vec3 position;
+    Vec3 normal;
+    glm::vec2 uv;
+  };
+  std::vector<Vertex> vertices;
+  float radius = 0;
+  for (std::size_t i = 0; i < source->positions.size(); ++i) {
+    vertices.push_back({source->positions[i], source->normals[i], source->uvs[i]});
+    radius = std::max(radius, glm::length(source->positions[i]));
+  }
+  GpuMesh m;
+  m.index_count = static_cast<GLsizei>(source->indices.size());
+  m.radius = radius;
+  glGenVertexArrays(1, &m.vao);
+  glBindVertexArray(m.vao);
+  glGenBuffers(1, &m.vbo);
+  glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)), vertices.data(),
+               GL_STATIC_DRAW);
+  glGenBuffers(1, &m.ebo);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ebo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(source->indices.size() * sizeof(std::uint32_t)),
+               source->indices.data(), GL_STATIC_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, position)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, normal)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, uv)));
+  for (GLuint loc = 3; loc <= 8; ++loc) {
+    glEnableVertexAttribArray(loc);
+    glVertexAttribDivisor(loc, 1);
+  }
+  glBindVertexArray(0);
+  return &m_meshes.emplace(std::string(name), m).first->second;
+}
+
+GLuint SceneRenderer::texture(std::string_view name) {
+  if (auto it = m_textures.find(name); it != m_textures.end()) return it->second;
+  const TextureImage image = make_procedural_texture(name);
+  if (image.size == 0) {
+    log::warn("render: unknown texture '{}'; drawing plain colour", name);
+    const GLuint white = m_textures[""];
+    m_textures[std::string(name)] = white;
+    return white;
+  }
+  GLuint t = 0;
+  glGenTextures(1, &t);
+  glBindTexture(GL_TEXTURE_2D, t);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.size, image.size, 0, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
+  glGenerateMipmap(GL_TEXTURE_2D);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  if (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic"))
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, 4.0f);
+  m_textures[std::string(name)] = t;
+  return t;
+}
+
+void SceneRenderer::bind_instances(const GpuMesh& m, std::size_t first) {
+  glBindVertexArray(m.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, m_instance_vbo);
+  const std::size_t base = first * sizeof(Instance);
+  for (GLuint col = 0; col < 4; ++col)
+    glVertexAttribPointer(3 + col, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                          reinterpret_cast<void*>(base + offsetof(Instance, model) + col * sizeof(glm::vec4)));
+  glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(base + offsetof(Instance, color)));
+  glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(base + offsetof(Instance, tiling)));
+}
+
+void SceneRenderer::draw_sky(const glm::mat4& inverse_view_proj, const SkyLook& look, const Vec3& sun_dir,
+                             const Vec3& cam) {
+  glUseProgram(m_sky_program);
+  glUniformMatrix4fv(uniform(m_sky_program, "u_inverse_view_proj"), 1, GL_FALSE, glm::value_ptr(inverse_view_proj));
+  glUniform3fv(uniform(m_sky_program, "u_camera"), 1, glm::value_ptr(cam));
+  glUniform3fv(uniform(m_sky_program, "u_zenith"), 1, glm::value_ptr(look.zenith));
+  glUniform3fv(uniform(m_sky_program, "u_horizon"), 1, glm::value_ptr(look.horizon));
+  glUniform3fv(uniform(m_sky_program, "u_ground"), 1, glm::value_ptr(look.ground));
+  glUniform3fv(uniform(m_sky_program, "u_sun_dir"), 1, glm::value_ptr(sun_dir));
+  glUniform1f(uniform(m_sky_program, "u_glow"), look.sun_glow);
+  const GLboolean cull = glIsEnabled(GL_CULL_FACE);
+  glDisable(GL_CULL_FACE);
+  glDepthMask(GL_FALSE);
+  glDepthFunc(GL_LEQUAL);
+  glBindVertexArray(m_sky_vao);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glDepthFunc(GL_LESS);
+  glDepthMask(GL_TRUE);
+  if (cull) glEnable(GL_CULL_FACE);
+  ++m_stats.draw_calls;
+}
+
+void SceneRenderer::draw(const Engine& engine, int width, int height) {
+  m_stats = {};
+  glViewport(0, 0, width, height);
+  Camera* camera = Camera::main();
+  if (!camera || width <= 0 || height <= 0) {
+    glClearColor(0.08f, 0.08f, 0.09f, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    return;
+  }
+  const RenderSettings& look_settings = render_settings();
+
+  // ---- the camera ----
+  const Transform& ct = camera->transform();
+  const Vec3 cam_pos = ct.position();
+  const glm::mat4 cam_world = glm::translate(glm::mat4(1), cam_pos) * glm::mat4_cast(ct.rotation());
+  // The world has x right, y up and z forward; OpenGL's view space looks down -z, so z flips.
+  const glm::mat4 view = glm::scale(glm::mat4(1), Vec3(1, 1, -1)) * glm::inverse(cam_world);
+  const float near_plane = std::max(camera->near_clip_plane, 0.01f);
+  const float far_plane = std::max(camera->far_clip_plane, near_plane + 0.1f);
+  const glm::mat4 proj = glm::perspective(glm::radians(std::clamp(camera->field_of_view, 1.0f, 179.0f)),
+                                          static_cast<float>(width) / static_cast<float>(height), near_plane, far_plane);
+  const glm::mat4 view_proj = proj * view;
+  const auto planes = frustum_planes(view_proj);
+
+  // ---- the sun ----
+  Vec3 sun_dir = glm::normalize(Vec3(0.45f, -0.77f, 0.45f));
+  Vec3 sun_color(1, 0.97f, 0.9f);
+  bool shadows = true;
+  engine.for_each_object([&](GameObject& o) {
+    if (!o.active_in_hierarchy()) return true;
+    for (Light* l : o.get_components<Light>()) {
+      if (!l->is_active_and_enabled()) continue;
+      sun_dir = glm::normalize(o.transform().forward());
+      sun_color = rgb(l->color) * l->intensity;
+      shadows = l->shadows;
+      return false;
+    }
+    return true;
+  });
+
+  const Vec3 up = std::abs(sun_dir.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
+  const glm::mat4 light_rot = glm::lookAt(Vec3(0), sun_dir, up);
+  glm::vec3 centre = glm::vec3(light_rot * glm::vec4(cam_pos + ct.forward() * k_shadow_ahead, 1));
+  // Whole texels only, so that shadow edges stand still while the camera moves.
+  const float texel = 2 * k_shadow_half_extent / k_shadow_size;
+  centre.x = std::floor(centre.x / texel) * texel;
+  centre.y = std::floor(centre.y / texel) * texel;
+  const glm::mat4 light_proj = glm::ortho(centre.x - k_shadow_half_extent, centre.x + k_shadow_half_extent,
+                                          centre.y - k_shadow_half_extent, centre.y + k_shadow_half_extent,
+                                          -centre.z - k_shadow_depth, -centre.z + k_shadow_depth);
+  const glm::mat4 light_view_proj = light_proj * light_rot;
+
+  // ---- gather the batches ----
+  for (Batch& b : m_batches) {
+    b.visible.clear();
+    b.casters.clear();
+  }
+  std::map<std::tuple<const GpuMesh*, GLuint, bool>, std::size_t> batch_index;
+  for (std::size_t i = 0; i < m_batches.size(); ++i)
+    batch_index[{m_batches[i].mesh, m_batches[i].texture, m_batches[i].transparent}] = i;
+
+  engine.for_each_object([&](GameObject& o) {
+    if (!o.active_in_hierarchy()) return true;
+    const std::vector<MeshRenderer*> renderers = o.get_components<MeshRenderer>();
+    if (renderers.empty()) return true;
+    const glm::mat4 model = o.transform().world_matrix();
+    const float scale = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
+                                  glm::length(glm::vec3(model[2]))});
+    const glm::vec3 c(model[3]);
+    for (MeshRenderer* r : renderers) {
+      if (!r->is_active_and_enabled()) continue;
+      const GpuMesh* m = mesh(r->mesh);
+      if (!m) continue;
+      const GLuint tex = texture(r->texture);
+      const bool transparent = r->color.a < 0.999f;
+      const auto key = std::make_tuple(m, tex, transparent);
+      auto it = batch_index.find(key);
+      if (it == batch_index.end()) {
+        m_batches.push_back(Batch{m, tex, transparent, {}, {}, 0, 0});
+        it = batch_index.emplace(key, m_batches.size() - 1).first;
+      }
+      Batch& b = m_batches[it->second];
+      const Instance inst{model, {r->color.r, r->color.g, r->color.b, r->color.a}, {r->tiling.x, r->tiling.y, 0, 0}};
+      const float radius = m->radius * scale;
+      if (sphere_visible(planes, c, radius)) b.visible.push_back(inst);
+      if (shadows && r->cast_shadows && !transparent) {
+        const glm::vec3 lc = glm::vec3(light_rot * glm::vec4(c, 1)) - centre;
+        if (std::abs(lc.x) <= k_shadow_half_extent + radius && std::abs(lc.y) <= k_shadow_half_extent + radius)
+          b.casters.push_back(inst);
+      }
+    }
+    return true;
+  });
+
+  // Opaque batches first, then the see-through ones over them.
+  std::stable_sort(m_batches.begin(), m_batches.end(),
+                   [](const Batch& a, const Batch& b) { return !a.transparent && b.transparent; });
+  m_upload.clear();
+  for (Batch& b : m_batches) {
+    b.visible_offset = m_upload.size();
+    m_upload.insert(m_upload.end(), b.visible.begin(), b.visible.end());
+    b.caster_offset = m_upload.size();
+    m_upload.insert(m_upload.end(), b.casters.begin(), b.casters.end());
+    m_stats.objects += b.visible.size();
+  }
+  glBindBuffer(GL_ARRAY_BUFFER, m_instance_vbo);
+  if (m_upload.size() > m_instance_capacity) {
+    m_instance_capacity = std::max<std::size_t>(m_upload.size() * 3 / 2, 256);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_instance_capacity * sizeof(Instance)), nullptr,
+                 GL_STREAM_DRAW);
+  } else {
+    // A fresh store each frame, so the driver need not wait for last frame's draws.
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_instance_capacity * sizeof(Instance)), nullptr,
+                 GL_STREAM_DRAW);
+  }
+  if (!m_upload.empty())
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(m_upload.size() * sizeof(Instance)), m_upload.data());
+
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glDisable(GL_BLEND);
+
+  // ---- shadow pass ----
+  if (shadows) {
+    glBindFramebuffer(GL_FRAMEBUFFER, m_shadow_fbo);
+    glViewport(0, 0, k_shadow_size, k_shadow_size);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_CULL_FACE);  // one-sided planes cast too
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(2.0f, 4.0f);
+    glUseProgram(m_shadow_program);
+    glUniformMatrix4fv(uniform(m_shadow_program, "u_light_view_proj"), 1, GL_FALSE, glm::value_ptr(light_view_proj));
+    for (const Batch& b : m_batches) {
+      if (b.casters.empty()) continue;
+      bind_instances(*b.mesh, b.caster_offset);
+      glDrawElementsInstanced(GL_TRIANGLES, b.mesh->index_count, GL_UNSIGNED_INT, nullptr,
+                              static_cast<GLsizei>(b.casters.size()));
+      ++m_stats.draw_calls;
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, width, height);
+  }
+
+  // ---- main pass ----
+  bool known = true;
+  const bool sky = !look_settings.skybox.empty();
+  const SkyLook look = sky_look(look_settings.skybox, &known);
+  if (sky && !known && !m_warned["sky:" + look_settings.skybox]) {
+    m_warned["sky:" + look_settings.skybox] = true;
+    log::warn("render: unknown skybox '{}'; drawing the day sky", look_settings.skybox);
+  }
+  const Vec3 background = rgb(camera->background);
+  const Vec3 far_color = look_settings.fog ? rgb(look_settings.fog_color) : (sky ? look.horizon : background);
+  glClearColor(background.r, background.g, background.b, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+  glUseProgram(m_program);
+  glUniformMatrix4fv(uniform(m_program, "u_view_proj"), 1, GL_FALSE, glm::value_ptr(view_proj));
+  glUniformMatrix4fv(uniform(m_program, "u_light_view_proj"), 1, GL_FALSE, glm::value_ptr(light_view_proj));
+  glUniform1i(uniform(m_program, "u_shadows"), shadows ? 1 : 0);
+  glUniform1f(uniform(m_program, "u_shadow_texel"), 1.0f / k_shadow_size);
+  glUniform3fv(uniform(m_program, "u_sun_dir"), 1, glm::value_ptr(sun_dir));
+  glUniform3fv(uniform(m_program, "u_sun_color"), 1, glm::value_ptr(sun_color));
+  const Vec3 ambient = rgb(look_settings.ambient);
+  glUniform3fv(uniform(m_program, "u_ambient"), 1, glm::value_ptr(ambient));
+  glUniform3fv(uniform(m_program, "u_camera"), 1, glm::value_ptr(cam_pos));
+  const Vec3 fog_color = rgb(look_settings.fog_color);
+  glUniform3fv(uniform(m_program, "u_fog_color"), 1, glm::value_ptr(fog_color));
+  glUniform1f(uniform(m_program, "u_fog_density"), look_settings.fog ? look_settings.fog_density : 0.0f);
+  glUniform3fv(uniform(m_program, "u_far_color"), 1, glm::value_ptr(far_color));
+  glUniform1f(uniform(m_program, "u_far"), far_plane);
+  glUniform1i(uniform(m_program, "u_texture"), 0);
+  glUniform1i(uniform(m_program, "u_shadow_map"), 1);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, m_shadow_map);
+  glActiveTexture(GL_TEXTURE0);
+
+  // The z flip of the view mirrors the picture, so faces wound outward turn clockwise on screen.
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glFrontFace(GL_CW);
+  bool sky_drawn = !sky;
+  for (const Batch& b : m_batches) {
+    if (b.visible.empty()) continue;
+    if (b.transparent) {
+      // The sky goes behind see-through objects, which write no depth.
+      if (!sky_drawn) {
+        draw_sky(glm::inverse(view_proj), look, sun_dir, cam_pos);
+        sky_drawn = true;
+        glUseProgram(m_program);
+      }
+      glEnable(GL_BLEND);
+      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+      glDepthMask(GL_FALSE);
+    }
+    glBindTexture(GL_TEXTURE_2D, b.texture);
+    bind_instances(*b.mesh, b.visible_offset);
+    glDrawElementsInstanced(GL_TRIANGLES, b.mesh->index_count, GL_UNSIGNED_INT, nullptr,
+                            static_cast<GLsizei>(b.visible.size()));
+    ++m_stats.draw_calls;
+  }
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  glFrontFace(GL_CCW);
+
+  if (!sky_drawn) draw_sky(glm::inverse(view_proj), look, sun_dir, cam_pos);
+  glBindVertexArray(0);
+  glUseProgram(0);
+}
+
+}  // namespace lp::render

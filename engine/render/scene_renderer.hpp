@@ -1,0 +1,91 @@
+#pragma once
+// Draws the 3D world as the main camera sees it: every switched-on MeshRenderer, batched by mesh and
+// material and drawn instanced; one sun with a shadow map; ambient light; fog that thickens toward the far
+// clip plane; and the sky the render settings name. Needs a current OpenGL 3.3 core context.
+
+#include <epoxy/gl.h>
+
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/math.hpp"
+
+namespace lp {
+class Engine;
+struct Mesh;
+}  // namespace lp
+
+namespace lp::render {
+
+/** The colours of a named sky: zenith, horizon (also the colour distant objects fade into) and ground. */
+struct SkyLook {
+  Vec3 zenith;
+  Vec3 horizon;
+  Vec3 ground;
+  float sun_glow;
+};
+
+/** "day" (clear blue), "dusk" (orange horizon, deep blue zenith), "overcast" (flat grey). A name that is
+ *  none of these reads as "day"; `known` (when given) tells which it was. */
+SkyLook sky_look(std::string_view name, bool* known = nullptr);
+
+struct SceneStats {
+  std::size_t objects = 0;     ///< mesh renderers drawn in the main pass (after culling)
+  std::size_t draw_calls = 0;  ///< main and shadow passes together
+};
+
+class SceneRenderer {
+ public:
+  SceneRenderer();
+  ~SceneRenderer();
+  SceneRenderer(const SceneRenderer&) = delete;
+  SceneRenderer& operator=(const SceneRenderer&) = delete;
+
+  /** Draws `engine`'s world into the bound framebuffer of `width` x `height` pixels. Without a main camera
+   *  the frame is cleared to a dark grey. */
+  void draw(const Engine& engine, int width, int height);
+  const SceneStats& stats() const { return m_stats; }
+
+ private:
+  struct GpuMesh {
+    GLuint vao = 0, vbo = 0, ebo = 0;
+    GLsizei index_count = 0;
+    float radius = 0;  // of the bounding sphere around the origin
+  };
+  struct Instance {
+    glm::mat4 model;
+    glm::vec4 color;
+    glm::vec4 tiling;
+  };
+  struct Batch {
+    const GpuMesh* mesh = nullptr;
+    GLuint texture = 0;
+    bool transparent = false;
+    std::vector<Instance> visible;
+    std::vector<Instance> casters;
+    std::size_t visible_offset = 0, caster_offset = 0;  // in instances, within the frame's buffer
+  };
+
+  const GpuMesh* mesh(std::string_view name);
+  GLuint texture(std::string_view name);
+  void bind_instances(const GpuMesh& mesh, std::size_t first);
+  void draw_sky(const glm::mat4& inverse_view_proj, const SkyLook& look, const Vec3& sun_dir, const Vec3& cam);
+
+  std::map<std::string, GpuMesh, std::less<>> m_meshes;
+  std::map<std::string, GLuint, std::less<>> m_textures;
+  std::map<std::string, bool, std::less<>> m_warned;
+  std::vector<Batch> m_batches;
+  std::vector<Instance> m_upload;
+  GLuint m_instance_vbo = 0;
+  std::size_t m_instance_capacity = 0;
+  GLuint m_program = 0, m_shadow_program = 0, m_sky_program = 0;
+  GLuint m_sky_vao = 0;
+  GLuint m_shadow_fbo = 0, m_shadow_map = 0;
+  SceneStats m_stats;
+};
+
+}  // namespace lp::render

@@ -1,0 +1,219 @@
+#include "engine/render/window.hpp"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+#include <imgui.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <backends/imgui_impl_sdl.h>
+#include <stb_image_write.h>
+
+#include <chrono>
+#include <vector>
+
+#include "engine/core/engine.hpp"
+#include "engine/platform/log.hpp"
+#include "engine/render/ui_renderer.hpp"
+
+namespace lp::render {
+
+namespace {
+
+constexpr float k_font_pixels = 48;  // baked once, drawn at any size
+const char* const k_fonts[] = {
+    "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+    "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+};
+
+using Clock = std::chrono::steady_clock;
+
+double ms_since(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
+
+}  // namespace
+
+std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string* error) {
+  const auto fail = [&](const std::string& why) {
+    if (error) *error = why;
+    return nullptr;
+  };
+  // The finger is the pointer on a touch screen: no made-up mouse clicks from touches, or the reverse.
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  std::unique_ptr<Window> w(new Window());
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0)
+    return fail(std::string("no display (") + SDL_GetError() + ")");
+  w->m_owns_video = true;
+  if (options.needs_display) {
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    const std::string chosen = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if ((!asked || !*asked) && (chosen == "offscreen" || chosen == "dummy")) return fail("no display");
+  }
+
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  w->m_window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
+                                 options.height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!w->m_window) return fail(std::string("no window (") + SDL_GetError() + ")");
+  w->m_context = SDL_GL_CreateContext(w->m_window);
+  if (!w->m_context) return fail(std::string("no OpenGL 3.3 core context (") + SDL_GetError() + ")");
+  SDL_GL_MakeCurrent(w->m_window, w->m_context);
+  if (options.vsync && SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
+  if (!options.vsync) SDL_GL_SetSwapInterval(0);
+
+  try {
+    w->m_scene = std::make_unique<SceneRenderer>();
+  } catch (const std::exception& e) {
+    return fail(e.what());
+  }
+
+  IMGUI_CHECKVERSION();
+  ImGui::CreateContext();
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;
+  io.LogFilename = nullptr;
+  for (const char* file : k_fonts) {
+    if (SDL_RWops* probe = SDL_RWFromFile(file, "rb")) {
+      SDL_RWclose(probe);
+      w->m_font = io.Fonts->AddFontFromFileTTF(file, k_font_pixels);
+      if (w->m_font) {
+        w->m_font_pixels = k_font_pixels;
+        break;
+      }
+    }
+  }
+  if (!w->m_font) {
+    log::warn("window: no DejaVu font found; texts use the small built-in font");
+    w->m_font = io.Fonts->AddFontDefault();
+  }
+  ImGui_ImplSDL2_InitForOpenGL(w->m_window, w->m_context);
+  ImGui_ImplOpenGL3_Init("#version 330 core");
+  w->m_imgui = true;
+  log::info("window: {}x{} ({}), OpenGL {} on {}", options.width, options.height, SDL_GetCurrentVideoDriver(),
+            reinterpret_cast<const char*>(glGetString(GL_VERSION)),
+            reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+  return w;
+}
+
+Window::~Window() {
+  if (m_imgui) {
+    ImGui_ImplOpenGL3_Shutdown();
+    ImGui_ImplSDL2_Shutdown();
+    ImGui::DestroyContext();
+  }
+  m_scene.reset();
+  if (m_context) SDL_GL_DeleteContext(m_context);
+  if (m_window) SDL_DestroyWindow(m_window);
+  if (m_owns_video) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS | SDL_INIT_TIMER);
+}
+
+bool Window::poll_events(Engine& engine) {
+  bool open = true;
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) {
+    switch (event.type) {
+      case SDL_QUIT: open = false; break;
+      case SDL_KEYDOWN:
+        if (event.key.keysym.sym == SDLK_F11 && !event.key.repeat) toggle_fullscreen();
+        engine.input().handle_sdl_event(event);
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+      case SDL_FINGERDOWN:
+      case SDL_FINGERUP: m_ui.handle_sdl_event(engine, event, size()); break;
+      case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+          m_ui.cancel_all();
+          engine.input().reset();  // no key stays held while another window has the keyboard
+        }
+        break;
+      default: engine.input().handle_sdl_event(event); break;
+    }
+  }
+  return open;
+}
+
+void Window::render(const Engine& engine, int width, int height) {
+  m_scene->draw(engine, width, height);
+  ImGui_ImplOpenGL3_NewFrame();
+  ImGui_ImplSDL2_NewFrame();
+  ImGui::NewFrame();
+  int mx = 0, my = 0;
+  const bool inside = (SDL_GetMouseFocus() == m_window);
+  SDL_GetMouseState(&mx, &my);
+  const std::optional<Vec2> mouse = inside ? std::optional<Vec2>(Vec2(mx, my)) : std::nullopt;
+  draw_canvases(engine, *ImGui::GetBackgroundDrawList(), m_font, m_font_pixels, size(), mouse);
+  ImGui::Render();
+  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+bool Window::draw(const Engine& engine) {
+  const Vec2 pixels = pixel_size();
+  if (pixels.x <= 0 || pixels.y <= 0 || (SDL_GetWindowFlags(m_window) & SDL_WINDOW_MINIMIZED)) return false;
+  const auto start = Clock::now();
+  render(engine, static_cast<int>(pixels.x), static_cast<int>(pixels.y));
+  const double submit = ms_since(start);
+  glFinish();
+  const double total = ms_since(start);
+  m_draw_ms[m_timed % k_timed_frames] = total;
+  m_submit_ms[m_timed % k_timed_frames] = submit;
+  ++m_timed;
+  SDL_GL_SwapWindow(m_window);
+  return true;
+}
+
+bool Window::screenshot(const Engine& engine, const std::filesystem::path& file, std::string* error) {
+  const Vec2 pixels = pixel_size();
+  const int w = static_cast<int>(pixels.x), h = static_cast<int>(pixels.y);
+  if (w <= 0 || h <= 0) {
+    if (error) *error = "the window has no area to read";
+    return false;
+  }
+  // The back buffer is undefined after a swap: draw the same state again and read it before swapping.
+  render(engine, w, h);
+  std::vector<unsigned char> pixels_rgb(static_cast<std::size_t>(w) * h * 3);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadBuffer(GL_BACK);
+  glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, pixels_rgb.data());
+  SDL_GL_SwapWindow(m_window);
+  stbi_flip_vertically_on_write(1);
+  if (!stbi_write_png(file.string().c_str(), w, h, 3, pixels_rgb.data(), w * 3)) {
+    if (error) *error = "cannot write '" + file.string() + "'";
+    return false;
+  }
+  return true;
+}
+
+FrameTimes Window::frame_times() const {
+  FrameTimes t;
+  t.frames = std::min(m_timed, k_timed_frames);
+  if (t.frames == 0) return t;
+  for (std::size_t i = 0; i < t.frames; ++i) {
+    t.draw_ms += m_draw_ms[i];
+    t.submit_ms += m_submit_ms[i];
+  }
+  t.draw_ms /= static_cast<double>(t.frames);
+  t.submit_ms /= static_cast<double>(t.frames);
+  return t;
+}
+
+void Window::toggle_fullscreen() {
+  const bool full = (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  if (SDL_SetWindowFullscreen(m_window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+    log::warn("window: full screen switch failed: {}", SDL_GetError());
+}
+
+Vec2 Window::size() const {
+  int w = 0, h = 0;
+  SDL_GetWindowSize(m_window, &w, &h);
+  return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+Vec2 Window::pixel_size() const {
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(m_window, &w, &h);
+  return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+}  // namespace lp::render

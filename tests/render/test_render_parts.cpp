@@ -1,0 +1,85 @@
+// The parts of the renderer that need no OpenGL: procedural textures, sky looks, button tints.
+
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+
+#include "engine/media/mesh_renderer.hpp"
+#include "engine/render/scene_renderer.hpp"
+#include "engine/render/textures.hpp"
+#include "engine/render/ui_renderer.hpp"
+
+namespace {
+
+using lp::render::make_procedural_texture;
+
+// The largest step between neighbouring pixels across the wrap-around seam, against the largest inside.
+struct Seams {
+  int across = 0;
+  int inside = 0;
+};
+
+Seams seams(const lp::render::TextureImage& t) {
+  Seams s;
+  const auto at = [&](int x, int y, int c) { return static_cast<int>(t.rgba[(static_cast<std::size_t>(y) * t.size + x) * 4 + c]); };
+  for (int y = 0; y < t.size; ++y)
+    for (int c = 0; c < 3; ++c) {
+      s.across = std::max(s.across, std::abs(at(0, y, c) - at(t.size - 1, y, c)));
+      s.inside = std::max(s.inside, std::abs(at(t.size / 2, y, c) - at(t.size / 2 - 1, y, c)));
+    }
+  return s;
+}
+
+TEST(ProceduralTextures, EveryNameMakesASquareImageThatTilesAndRepeats) {
+  for (std::string_view name : lp::procedural_texture_names()) {
+    SCOPED_TRACE(std::string(name));
+    const auto t = make_procedural_texture(name, 64);
+    ASSERT_EQ(t.size, 64);
+    ASSERT_EQ(t.rgba.size(), 64u * 64u * 4u);
+    EXPECT_EQ(t.rgba, make_procedural_texture(name, 64).rgba);  // the same every run
+    // No hard edge where the texture meets its next copy, beyond what the image has inside anyway.
+    const Seams s = seams(t);
+    EXPECT_LE(s.across, std::max(s.inside, 40));
+    bool opaque = true, varied = false;
+    for (std::size_t i = 0; i < t.rgba.size(); i += 4) {
+      opaque = opaque && t.rgba[i + 3] == 255;
+      varied = varied || t.rgba[i] != t.rgba[0];
+    }
+    EXPECT_TRUE(opaque);
+    EXPECT_TRUE(varied);
+  }
+}
+
+TEST(ProceduralTextures, AnUnknownNameMakesNothing) {
+  EXPECT_EQ(make_procedural_texture("marble").size, 0);
+  EXPECT_FALSE(lp::is_procedural_texture("marble"));
+  EXPECT_TRUE(lp::is_procedural_texture("asphalt"));
+}
+
+TEST(SkyLooks, NamedLooksDifferAndAnUnknownOneReadsAsDay) {
+  bool known = false;
+  const auto day = lp::render::sky_look("day", &known);
+  EXPECT_TRUE(known);
+  const auto dusk = lp::render::sky_look("dusk", &known);
+  EXPECT_TRUE(known);
+  EXPECT_GT(dusk.horizon.r, dusk.horizon.b);  // an orange horizon
+  EXPECT_GT(day.zenith.b, day.zenith.r);      // a blue zenith
+  const auto other = lp::render::sky_look("skymat1", &known);
+  EXPECT_FALSE(known);
+  EXPECT_EQ(other.zenith, day.zenith);
+}
+
+TEST(ButtonTints, HoverBrightensPressDarkensDisabledGreysAndFades) {
+  using lp::render::ButtonLook;
+  const lp::Color c{0.2f, 0.6f, 0.3f, 0.9f};
+  const auto sum = [](const lp::Color& k) { return k.r + k.g + k.b; };
+  EXPECT_EQ(lp::render::button_tint(c, ButtonLook::Normal), c);
+  EXPECT_GT(sum(lp::render::button_tint(c, ButtonLook::Hover)), sum(c));
+  EXPECT_LT(sum(lp::render::button_tint(c, ButtonLook::Pressed)), sum(c));
+  const lp::Color off = lp::render::button_tint(c, ButtonLook::Disabled);
+  EXPECT_EQ(off.r, off.g);
+  EXPECT_EQ(off.g, off.b);
+  EXPECT_LT(off.a, c.a);
+}
+
+}  // namespace
