@@ -3,6 +3,7 @@
 #include "engine/core/registry.hpp"
 #include "game/ads/ads_script.hpp"
 #include "game/ads/screen_ads.hpp"
+#include "game/gameplay/mission_start.hpp"
 #include "game/gameplay/time_manager.hpp"
 #include "game/objectives/controls.hpp"
 
@@ -13,6 +14,7 @@ void register_classes(lp::Registry& registry) {
   register_screen_ads(registry);
   register_time_manager(registry);
   register_controls(registry);
+  register_gameplay_level(registry);
 }
 
 }  // namespace liftpark
