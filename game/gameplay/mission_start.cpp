@@ -9,7 +9,6 @@
 
 #include "addons/vehicle/vehicle_camera.hpp"
 #include "addons/vehicle/vehicle_controller.hpp"
-#include "addons/vehicle/vehicle_manager.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/registry.hpp"
 #include "engine/data/settings.hpp"
@@ -20,6 +19,7 @@
 #include "game/gameplay/panels_handler.hpp"
 #include "game/gameplay/start_game.hpp"
 #include "game/gameplay/time_manager.hpp"
+#include "game/gameplay/vehicle_manager.hpp"
 #include "game/objectives/hit_parking_car.hpp"
 #include "game/state/stored_keys.hpp"
 
@@ -222,32 +222,10 @@ constexpr std::array k_object_fields{
  *  ends at that step. */
 [[noreturn]] void scene_error(const std::string& what) { throw std::runtime_error(what); }
 
-lp::VehicleManager& vehicle_manager() {
-  lp::GameObject* holder = lp::engine().find_with_tag("VManager");
-  lp::VehicleManager* manager = holder ? holder->get_component<lp::VehicleManager>() : nullptr;
-  if (!manager) scene_error("no vehicle manager on an object tagged VManager");
+VehicleManager_ZR61& vehicle_manager() {
+  VehicleManager_ZR61* manager = VehicleManager_ZR61::find("missionstart_ZR61");
+  if (!manager) scene_error("no VehicleManager_ZR61 on an object tagged VManager");
   return *manager;
-}
-
-void put_in_slot(lp::VehicleManager& manager, lp::GameObject& vehicle, int slot) {
-  const auto index = static_cast<std::size_t>(slot);
-  if (manager.vehicles.size() <= index) manager.vehicles.resize(index + 1);
-  if (manager.vehicleObjects.size() <= index) manager.vehicleObjects.resize(index + 1);
-  manager.vehicles[index] = vehicle.get_component<lp::VehicleController>();
-  manager.vehicleObjects[index] = &vehicle;
-}
-
-lp::RigidBody* player_vehicle_body() {
-  lp::GameObject* holder = lp::engine().find_with_tag("VManager");
-  lp::VehicleManager* manager = holder ? holder->get_component<lp::VehicleManager>() : nullptr;
-  if (!manager) {
-    lp::log::warn("player vehicle: no vehicle manager on an object tagged VManager");
-    return nullptr;
-  }
-  lp::GameObject* car = manager->object_at(manager->defaultVehicle);
-  lp::RigidBody* body = car ? car->get_component<lp::RigidBody>() : nullptr;
-  if (!body) lp::log::warn("player vehicle: slot {} of '{}' holds no body", manager->defaultVehicle, holder->path());
-  return body;
 }
 
 bool valid_entry(const std::vector<lp::Ref<lp::GameObject>>& list, int index) {
@@ -287,11 +265,11 @@ ObjectField mission_object_field(std::string_view name) {
 // ---- the player vehicle ----
 
 void freeze_player_vehicle() {
-  if (lp::RigidBody* body = player_vehicle_body()) body->set_kinematic(true);
+  if (VehicleManager_ZR61* manager = VehicleManager_ZR61::find("freeze the player vehicle")) manager->FreezeVehicle();
 }
 
 void release_player_vehicle() {
-  if (lp::RigidBody* body = player_vehicle_body()) body->set_kinematic(false);
+  if (VehicleManager_ZR61* manager = VehicleManager_ZR61::find("release the player vehicle")) manager->ReleaseVehicle();
 }
 
 // ---- the controller ----
@@ -339,7 +317,7 @@ void missionstart_ZR61::run_step(const LevelStep& step) {
       break;
     }
     case LevelOp::HandOver:
-      put_in_slot(vehicle_manager(), object(step.a), step.slot);
+      vehicle_manager().hand_over(step.slot, object(step.a));
       break;
     case LevelOp::SelectSlot0:
       vehicle_manager().select(0);
@@ -388,7 +366,7 @@ void missionstart_ZR61::on_create() {
   const std::string_view vehicle = ramp_vehicle(Num2);
   if (vehicle.empty()) return;
   body_of(vehicle).freeze();
-  put_in_slot(vehicle_manager(), object(vehicle), 0);
+  vehicle_manager().hand_over(0, object(vehicle));
   auto* camera = lp::engine().find_component<lp::Camera>("Main Camera");
   if (!camera) scene_error("no Camera on an object named Main Camera");
   camera->far_clip_plane = k_ramp_far_clip;

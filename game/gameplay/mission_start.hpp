@@ -148,9 +148,10 @@ std::string_view ramp_vehicle(int level_number);
 
 // ---- the player vehicle, as the vehicle manager holds it ----
 
-/** Makes the body of the vehicle in the manager's default slot kinematic: physics no longer moves it. */
+/** The game's vehicle manager freezes the car being driven (its body kinematic); without a manager the miss
+ *  is logged and play goes on. */
 void freeze_player_vehicle();
-/** Makes that body dynamic again. */
+/** The same car is moved by physics again. */
 void release_player_vehicle();
 
 void register_mission_start(lp::Registry& registry);

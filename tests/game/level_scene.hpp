@@ -14,7 +14,7 @@
 #include "addons/camera/follow_camera.hpp"
 #include "addons/vehicle/vehicle_camera.hpp"
 #include "addons/vehicle/vehicle_controller.hpp"
-#include "addons/vehicle/vehicle_manager.hpp"
+#include "game/gameplay/vehicle_manager.hpp"
 #include "engine/data/settings.hpp"
 #include "engine/media/camera.hpp"
 #include "engine/physics/rigid_body.hpp"
@@ -33,7 +33,7 @@ struct LevelScene {
   TimeManager_ZR61* countdown = nullptr;
   lp::VehicleCamera* driving_view = nullptr;
   lp::Camera* lens = nullptr;
-  lp::VehicleManager* manager = nullptr;
+  VehicleManager_ZR61* manager = nullptr;
   std::map<std::string, lp::GameObject*> objects;  // by the level controller's field name
   std::vector<lp::GameObject*> ramp_starts, ramp_groups, ramp_ends;
   std::vector<lp::GameObject*> enemies;
@@ -139,7 +139,7 @@ struct LevelScene {
     // The vehicle manager as the scene fills it: car1 drives, car2 and car3 wait in slots 1 and 2.
     lp::GameObject& vm = engine.create_object("VManager");
     vm.set_tag("VManager");
-    manager = vm.add_component<lp::VehicleManager>();
+    manager = vm.add_component<VehicleManager_ZR61>();
     manager->inputMode = "touch";
     manager->previousVehicleKey = "";
     manager->nextVehicleKey = "";
