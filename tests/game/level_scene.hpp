@@ -62,8 +62,9 @@ struct LevelScene {
     return hidden.count(n) > 0 || n.rfind("PPL", 0) == 0;
   }
 
-  /** Builds the scene; the main camera comes alive last, so its creation step sees every field set. */
-  void build(int enemy_cars = 2) {
+  /** Builds the scene; the main camera comes alive last, so its creation step sees every field set (or,
+   *  with `come_alive` false, stays off until the test switches it on). */
+  void build(int enemy_cars = 2, bool come_alive = true) {
     camera = &engine.create_object("Main Camera");
     camera->set_active(false);
     camera->set_tag("MainCamera");
@@ -149,7 +150,7 @@ struct LevelScene {
       manager->vehicles[static_cast<std::size_t>(i)] = car->get_component<lp::VehicleController>();
     }
 
-    camera->set_active(true);
+    camera->set_active(come_alive);
   }
 
   lp::GameObject& operator[](const std::string& name) { return *objects.at(name); }

@@ -180,6 +180,20 @@ TEST_F(LevelSetup, AnUnsetFieldEndsTheStartAtThatStepAndNamesTheField) {
   EXPECT_TRUE(scene()["pauseButton"].active_self()) << "the common steps before it did";
 }
 
+TEST_F(LevelSetup, AnUnsetFieldInTheCreationStepIsLoggedAndTheSceneGoesOn) {
+  missionstart_ZR61::IsElevated_Game = false;
+  m_engine.settings().set_int(keys::level_numberMR, 7);
+  m_scene = std::make_unique<LevelScene>(m_engine);
+  m_scene->build(2, false);
+  scene().level->ambu = nullptr;
+  scene().camera->set_active(true);
+  frames(2);
+  EXPECT_EQ(lp::log::count_containing("field 'ambu' is not set"), 1u);
+  EXPECT_EQ(scene().slot(0), "car1") << "the hand-over after the failed step did not run";
+  EXPECT_TRUE(scene().manager->is_active_and_enabled()) << "the scene plays on";
+  EXPECT_FALSE(scene()["Timebar"].active_self()) << "the steps before it ran";
+}
+
 struct RampCase {
   int number;
   const char* vehicle;
