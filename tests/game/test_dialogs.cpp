@@ -341,9 +341,20 @@ TEST_F(Dialogs, OfferDialogsLeaveTheClockAloneAndGoBackToPlay) {
   EXPECT_TRUE(m_scene->panels.zoom->active_self());
 
   ASSERT_TRUE(ok("Dia_GetHealth"));
+  EXPECT_TRUE(m_scene->panels.health->active_self());
+  EXPECT_FALSE(m_scene->panels.timebar->active_self());
   ASSERT_TRUE(ok("cross"));
   EXPECT_FALSE(m_scene->panels.health->active_self());
   EXPECT_TRUE(m_scene->panels.failed->active_self());
+}
+
+TEST_F(Dialogs, TheDirectionPanelsButtonLeadsToTheMissionDialog) {
+  open_level(false);
+  m_scene->panels.direction->set_active(true);
+  m_scene->panels.mission->set_active(false);
+  ASSERT_TRUE(ok("PlayGame"));
+  EXPECT_FALSE(m_scene->panels.direction->active_self());
+  EXPECT_TRUE(m_scene->panels.mission->active_self());
 }
 
 }  // namespace
