@@ -3,6 +3,7 @@
 #include "engine/core/registry.hpp"
 #include "game/ads/ads_script.hpp"
 #include "game/ads/screen_ads.hpp"
+#include "game/gameplay/mission_start.hpp"
 #include "game/gameplay/register_driving.hpp"
 #include "game/gameplay/time_manager.hpp"
 #include "game/objectives/controls.hpp"
@@ -15,6 +16,7 @@ void register_classes(lp::Registry& registry) {
   register_time_manager(registry);
   register_controls(registry);
   register_driving(registry);
+  register_gameplay_level(registry);
 }
 
 }  // namespace liftpark

@@ -1,4 +1,6 @@
-// The countdown against a dialog controller stand-in: time-up raised once, the pause action's steps.
+// The countdown against the gameplay dialog controller: time-up raised once, the pause action's steps.
+
+#include <algorithm>
 
 #include "engine/media/audio_source.hpp"
 #include "engine/media/ui.hpp"
@@ -15,15 +17,17 @@ class Countdown : public GameTest {
     m_camera->set_tag("MainCamera");
     m_sound = m_camera->add_component<lp::AudioSource>();
     m_sound->play_on_awake = false;
-    m_dialog = m_camera->add_component<DialogStandIn>();
+    m_panels = add_dialogs(m_engine, *m_camera);
+    m_dialog = m_panels.dialogs;
     m_timer = m_camera->add_component<TimeManager_ZR61>();
     m_timer->set_enabled(false);
 
-    lp::GameObject& bar = m_engine.create_object("Timebar");
-    m_text = m_engine.create_object("Time", &bar).add_component<lp::Text>();
-    m_pause = &m_engine.create_object("PauseButton");
-    m_controls = &m_engine.create_object("GameControls");
-    m_zoom = &m_engine.create_object("Zoom");
+    // The play controls as the level start leaves them.
+    m_text = m_engine.create_object("Time", m_panels.timebar).add_component<lp::Text>();
+    m_pause = m_panels.pause_button;
+    m_controls = m_panels.controls;
+    m_zoom = m_panels.zoom;
+    for (lp::GameObject* o : {m_panels.timebar, m_pause, m_controls}) o->set_active(true);
     m_timer->timeTM = m_text;
     m_timer->buttonPaused = m_pause;
     m_timer->GameControls = m_controls;
@@ -38,7 +42,8 @@ class Countdown : public GameTest {
 
   lp::GameObject* m_camera = nullptr;
   lp::AudioSource* m_sound = nullptr;
-  DialogStandIn* m_dialog = nullptr;
+  DialogPanels m_panels;
+  PanelsHandler_ZR61* m_dialog = nullptr;
   TimeManager_ZR61* m_timer = nullptr;
   lp::Text* m_text = nullptr;
   lp::GameObject* m_pause = nullptr;
@@ -59,17 +64,23 @@ TEST_F(Countdown, StartingResetsTheFlagsAndLoopsTheCamerasSound) {
 }
 
 TEST_F(Countdown, LastHundredthOfASecondRaisesTimeUpOnceAndTheTimeStaysBelowZero) {
+  AdsStandIn& ads = *m_engine.create_object("Ads").add_component<AdsStandIn>();
+  AdsScript::instance = &ads;
   start_level(0.01f);
   frames(1, 0.02);
   EXPECT_FLOAT_EQ(m_timer->timeToCompleteLevel, 0.01f - 0.02f);
   EXPECT_EQ(m_text->text, "00:00");
   EXPECT_TRUE(TimeManager_ZR61::isTimeOver);
-  EXPECT_EQ(m_dialog->calls, std::vector<std::string>{"Dia_TimesUp"});
+  EXPECT_TRUE(m_panels.timesup->active_self());
+  EXPECT_EQ(m_engine.clock().time_scale(), 0);
+  // Every time-up shows the second banner once: the count tells how often it was raised.
+  const auto raised = [&] { return std::count(ads.calls.begin(), ads.calls.end(), "Show_TopRightB"); };
+  EXPECT_EQ(raised(), 1);
 
   frames(200, 0.02);
   EXPECT_EQ(m_timer->timeToCompleteLevel, 0.01f - 0.02f) << "a time below zero is not decreased further";
   EXPECT_EQ(m_text->text, "00:00");
-  EXPECT_EQ(m_dialog->calls.size(), 1u);
+  EXPECT_EQ(raised(), 1);
 }
 
 TEST_F(Countdown, TimeUpWithoutADialogControllerIsLoggedOnce) {
@@ -77,7 +88,7 @@ TEST_F(Countdown, TimeUpWithoutADialogControllerIsLoggedOnce) {
   start_level(0.5f);
   frames(120);
   EXPECT_TRUE(TimeManager_ZR61::isTimeOver);
-  EXPECT_TRUE(m_dialog->calls.empty());
+  EXPECT_FALSE(m_panels.timesup->active_self());
   EXPECT_EQ(lp::log::count_containing("no PanelsHandler_ZR61.Dia_TimesUp"), 1u);
 }
 
@@ -87,8 +98,11 @@ TEST_F(Countdown, PauseShowsTheBannerOpensTheDialogAndStopsTheClock) {
   // The pause button works whatever the countdown's enabled flag says (Ramp levels never switch it on).
   ASSERT_TRUE(m_engine.call_method(*m_timer, lp::Registry::global().get("TimeManager_ZR61").method("Pasue"), {}));
 
-  EXPECT_EQ(ads.calls, std::vector<std::string>{"Show_TopLeftB"});
-  EXPECT_EQ(m_dialog->calls, (std::vector<std::string>{"Dia_Paused(true)", "ClearUI"}));
+  // The pause button's banner, then the pause dialog's, which hides it again.
+  EXPECT_EQ(ads.calls, (std::vector<std::string>{"Show_TopLeftB", "Show_TopRightB", "Show_TopLeftLargeB",
+                                                 "Hide_TopLeftB"}));
+  EXPECT_TRUE(m_panels.paused->active_self());
+  EXPECT_FALSE(m_panels.timebar->active_self()) << "ClearUI";
   EXPECT_TRUE(TimeManager_ZR61::isGamePaused);
   EXPECT_FALSE(m_pause->active_self());
   EXPECT_FALSE(m_controls->active_self());
