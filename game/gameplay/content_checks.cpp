@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "addons/vehicle/vehicle_controller.hpp"
+#include "addons/vehicle/vehicle_keyboard_input.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/media/camera.hpp"
 #include "engine/media/ui.hpp"
@@ -15,6 +16,7 @@
 #include "game/gameplay/start_game.hpp"
 #include "game/gameplay/time_manager.hpp"
 #include "game/gameplay/vehicle_manager.hpp"
+#include "game/objectives/mobile_input.hpp"
 
 namespace liftpark {
 
@@ -87,6 +89,34 @@ void check_ramp_list(const lp::GameObject& o, std::string_view name,
     if (!list[i]) errors.push_back(fmt::format("{}: empty entry", at(o, fmt::format("{}[{}]", field, i))));
 }
 
+/** Where the first component of class T sits on `o`, or -1. */
+template <class T>
+int index_of(const lp::GameObject& o) {
+  const auto& components = o.components();
+  for (std::size_t i = 0; i < components.size(); ++i)
+    if (dynamic_cast<const T*>(components[i].get())) return static_cast<int>(i);
+  return -1;
+}
+
+// A drivable vehicle: its body, its controller, then the touch input, then the keyboard input, so that each
+// physics step hands the model the keyboard's inputs before the touch values overwrite them.
+void check_drivable(const lp::GameObject& level, std::string_view name, const lp::GameObject& car,
+                    std::vector<std::string>& errors) {
+  const std::string where = fmt::format("{}: '{}'", at(level, fmt::format("missionstart_ZR61.{}", name)), car.path());
+  if (!car.get_component<lp::RigidBody>()) errors.push_back(where + " has no RigidBody");
+  const int controller = index_of<lp::VehicleController>(car);
+  const int touch = index_of<Vechiclemmobileinputs>(car);
+  const int keyboard = index_of<lp::VehicleKeyboardInput>(car);
+  if (controller < 0) errors.push_back(where + " has no VehicleController");
+  if (touch < 0) errors.push_back(where + " has no Vechiclemmobileinputs");
+  if (keyboard < 0) errors.push_back(where + " has no VehicleKeyboardInput");
+  if (controller >= 0 && touch >= 0 && keyboard >= 0 && !(controller < touch && touch < keyboard))
+    errors.push_back(where + ": its components must run VehicleController, then Vechiclemmobileinputs, then "
+                             "VehicleKeyboardInput");
+  if (const auto* input = car.get_component<Vechiclemmobileinputs>(); input && input->target)
+    errors.push_back(where + ": Vechiclemmobileinputs.target must stay empty on a car (it drives its own object)");
+}
+
 void check_level_controller(const missionstart_ZR61& level, std::vector<std::string>& errors) {
   const lp::GameObject& o = level.game_object();
   check_ramp_list(o, "MRlevels", level.MRlevels, errors);
@@ -107,6 +137,14 @@ void check_level_controller(const missionstart_ZR61& level, std::vector<std::str
       {"car1", &level.car1}, {"car2", &level.car2}, {"car3", &level.car3}, {"car4", &level.car4},
       {"ambu", &level.ambu}, {"LoadedTruck", &level.LoadedTruck}, {"Dummytruck", &level.Dummytruck},
       {"Shipp", &level.Shipp}};
+  for (const auto& [name, ref] : vehicles) {
+    const lp::GameObject* car = ref->get();
+    if (!car) continue;
+    if (name != "Dummytruck") check_drivable(o, name, *car, errors);
+    else if (!car->get_component<lp::RigidBody>() || car->get_component<lp::VehicleController>())
+      errors.push_back(fmt::format("{}: '{}' stands as a body only: a RigidBody and no VehicleController",
+                                   at(o, "missionstart_ZR61.Dummytruck"), car->path()));
+  }
   for (const lp::GameObject* group : groups) {
     if (!group) continue;
     for (const auto& [name, ref] : vehicles) {

@@ -31,6 +31,9 @@ inline constexpr std::size_t k_min_vehicle_slots = 3;
  *  - the vehicle manager's two slot lists hold at least k_min_vehicle_slots entries, none empty, slot 0 being
  *    the controller's car1; Dummytruck is in no slot;
  *  - every element of myCars has a rigid body;
+ *  - car1 to car4, ambu, LoadedTruck and Shipp each carry a RigidBody, a VehicleController, then
+ *    Vechiclemmobileinputs with an empty target, then VehicleKeyboardInput; Dummytruck a RigidBody and no
+ *    VehicleController;
  *  - Start_game_ZR61 has its object to itself (no other component, no children), since it switches that
  *    object off;
  *  - no vehicle of the level controller, nor the main camera or the vehicle manager, sits inside either mode

@@ -16,7 +16,11 @@
 #include "game/gameplay/cameras.hpp"
 #include "game/gameplay/content_checks.hpp"
 #include "game/gameplay/vehicle_manager.hpp"
+#include "addons/vehicle/vehicle_controller.hpp"
+#include "addons/vehicle/vehicle_keyboard_input.hpp"
+#include "engine/physics/rigid_body.hpp"
 #include "game/gameplay/mission_start.hpp"
+#include "game/objectives/mobile_input.hpp"
 #include "game/gameplay/time_manager.hpp"
 #include "tests/game_driving/driving_test_support.hpp"
 
@@ -110,12 +114,37 @@ TEST_F(ContentChecks, EachBreakIsReportedByObjectAndField) {
       {"a car of myCars without a body",
        [](ContentChecks& t) { t.level().myCars.push_back(lp::Ref<lp::GameObject>(&find(t.roots, "Markers/L1CP1"))); },
        "field 'missionstart_ZR61.myCars[5]': 'Markers/L1CP1' has no RigidBody"},
+      {"the keyboard input before the touch input",
+       [](ContentChecks& t) {
+         lp::GameObject& car = find(t.roots, "Markers/L6CP1");
+         car.add_component<lp::RigidBody>();
+         car.add_component<lp::VehicleController>();
+         car.add_component<lp::VehicleKeyboardInput>();
+         car.add_component<Vechiclemmobileinputs>();
+         t.level().car3 = lp::Ref<lp::GameObject>(&car);
+       },
+       "field 'missionstart_ZR61.car3': 'Markers/L6CP1': its components must run VehicleController, then "
+       "Vechiclemmobileinputs, then VehicleKeyboardInput"},
+      {"a car's touch input pointed elsewhere",
+       [](ContentChecks& t) {
+         find(t.roots, "Vehicles/ambu").get_component<Vechiclemmobileinputs>()->target =
+             lp::Ref<lp::VehicleController>(find(t.roots, "Vehicles/car1").get_component<lp::VehicleController>());
+       },
+       "'Vehicles/ambu': Vechiclemmobileinputs.target must stay empty"},
+      {"a drivable dummy truck",
+       [](ContentChecks& t) { find(t.roots, "Vehicles/Dummytruck").add_component<lp::VehicleController>(); },
+       "field 'missionstart_ZR61.Dummytruck': 'Vehicles/Dummytruck' stands as a body only"},
       {"Start_game_ZR61 sharing its object",
        [](ContentChecks& t) { find(t.roots, "StartGame").add_component<lp::AudioSource>(); },
        "object 'StartGame': Start_game_ZR61 switches its object off"},
       {"a vehicle inside a mode group",
        [](ContentChecks& t) {
-         t.level().car4 = lp::Ref<lp::GameObject>(&find(t.roots, "Elevated_Game_Contents/Lot/Lift"));
+         lp::GameObject& car = find(t.roots, "Elevated_Game_Contents/Lot/Lift");
+         car.add_component<lp::RigidBody>();
+         car.add_component<lp::VehicleController>();
+         car.add_component<Vechiclemmobileinputs>();
+         car.add_component<lp::VehicleKeyboardInput>();
+         t.level().car4 = lp::Ref<lp::GameObject>(&car);
        },
        "field 'missionstart_ZR61.car4': 'Elevated_Game_Contents/Lot/Lift' sits inside the mode group "
        "'Elevated_Game_Contents'"},
