@@ -1,5 +1,6 @@
 #include "app/app.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -17,6 +18,7 @@
 #include "app/paths.hpp"
 #include "addons/register.hpp"
 #include "engine/core/engine.hpp"
+#include "engine/core/game_object.hpp"
 #include "engine/core/registry.hpp"
 #include "engine/data/scene_file.hpp"
 #include "engine/data/settings.hpp"
@@ -24,6 +26,7 @@
 #include "engine/media/audio.hpp"
 #include "engine/media/register.hpp"
 #include "engine/physics/physics_world.hpp"
+#include "game/gameplay/content_checks.hpp"
 #include "game/register.hpp"
 #include "services/analytics/analytics.hpp"
 #ifdef LP_WINDOW
@@ -53,6 +56,19 @@ struct Options {
   bool window = false;
   bool check_content = false;
 };
+
+// The gameplay scene's own rules, checked on the built scene once it loads without errors.
+void check_game_content(lp::SceneFiles& files, std::vector<std::string>& errors) {
+  std::vector<std::string> build_errors;
+  const std::vector<std::string> scenes = files.read_build_list(build_errors);
+  if (std::find(scenes.begin(), scenes.end(), liftpark::k_gameplay_scene) == scenes.end()) return;
+  std::vector<std::unique_ptr<lp::GameObject>> roots;
+  files.build(liftpark::k_gameplay_scene, roots, build_errors);
+  if (!build_errors.empty()) return;  // already reported by check_all
+  const std::string file =
+      (files.content_dir() / "scenes" / (std::string(liftpark::k_gameplay_scene) + ".json")).string();
+  for (const std::string& e : liftpark::check_gameplay_content(roots)) errors.push_back(file + ": " + e);
+}
 
 int fail(const std::string& message) {
   std::cerr << "liftpark: " << message << '\n';
@@ -158,7 +174,8 @@ int run(int argc, char** argv, const std::function<void(lp::Registry&)>& extra) 
     lp::Engine engine;
     lp::Audio audio(content_path, lp::AudioMode::Silent);
     lp::SceneFiles files(content_path, lp::Registry::global());
-    const std::vector<std::string> errors = files.check_all();
+    std::vector<std::string> errors = files.check_all();
+    check_game_content(files, errors);
     for (const auto& e : errors) std::cerr << e << '\n';
     if (!errors.empty()) {
       std::cerr << "liftpark: " << errors.size() << " error" << (errors.size() == 1 ? "" : "s") << " in "

@@ -1,0 +1,45 @@
+#pragma once
+// The gameplay scene's own rules, which its file can break without any load error: each would otherwise
+// only show at run time, as a lookup that misses, a level that hides its own camera or a countdown running
+// before the mission starts. `liftpark --check-content` runs these on the built scene.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace lp {
+class GameObject;
+}
+
+namespace liftpark {
+
+/** The scene these checks are for. */
+inline constexpr const char* k_gameplay_scene = "GamePlay_ZR61";
+/** The number of Ramp levels: entries of each of the level controller's three Ramp lists. */
+inline constexpr std::size_t k_ramp_levels = 30;
+/** The fewest vehicle-manager slots the level setups and the parking spots ask for. */
+inline constexpr std::size_t k_min_vehicle_slots = 3;
+
+/**
+ * Checks the built roots of the gameplay scene, as they stand before any behaviour has run, and returns one
+ * line per fault, naming the object and, where one is at fault, the field ("object 'VManager': field
+ * 'VehicleManager_ZR61.vehicles[2]': empty slot"). An empty result means the scene keeps every rule:
+ *  - exactly one object in the hierarchy tagged "MainCamera" is active, exactly one active object is named
+ *    "Main Camera", and they are the same root object; exactly one active object is tagged "VManager";
+ *  - every countdown (TimeManager_ZR61) is switched off;
+ *  - the level controller's MRlevels, MRStartPoses and MREndtPoses hold k_ramp_levels entries, none empty;
+ *  - the vehicle manager's two slot lists hold at least k_min_vehicle_slots entries, none empty, slot 0 being
+ *    the controller's car1; Dummytruck is in no slot;
+ *  - every element of myCars has a rigid body;
+ *  - car1 to car4, ambu, LoadedTruck and Shipp each carry a RigidBody, a VehicleController, then
+ *    Vechiclemmobileinputs with an empty target, then VehicleKeyboardInput; Dummytruck a RigidBody and no
+ *    VehicleController;
+ *  - Start_game_ZR61 has its object to itself (no other component, no children), since it switches that
+ *    object off;
+ *  - no vehicle of the level controller, nor the main camera or the vehicle manager, sits inside either mode
+ *    group;
+ *  - each ScreenFader_ZR61 object carries exactly one of an Image and a SpriteRenderer.
+ */
+std::vector<std::string> check_gameplay_content(const std::vector<std::unique_ptr<lp::GameObject>>& roots);
+
+}  // namespace liftpark
