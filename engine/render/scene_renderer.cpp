@@ -392,6 +392,7 @@ void SceneRenderer::draw(const Engine& engine, int width, int height) {
   for (Batch& b : m_batches) {
     b.visible.clear();
     b.casters.clear();
+    b.largest = 0;
   }
   std::map<std::tuple<const GpuMesh*, GLuint, bool>, std::size_t> batch_index;
   for (std::size_t i = 0; i < m_batches.size(); ++i)
@@ -420,7 +421,10 @@ void SceneRenderer::draw(const Engine& engine, int width, int height) {
       Batch& b = m_batches[it->second];
       const Instance inst{model, {r->color.r, r->color.g, r->color.b, r->color.a}, {r->tiling.x, r->tiling.y, 0, 0}};
       const float radius = m->radius * scale;
-      if (sphere_visible(planes, c, radius)) b.visible.push_back(inst);
+      if (sphere_visible(planes, c, radius)) {
+        b.visible.push_back(inst);
+        b.largest = std::max(b.largest, radius);
+      }
       if (shadows && r->cast_shadows && !transparent) {
         const glm::vec3 lc = glm::vec3(light_rot * glm::vec4(c, 1)) - centre;
         if (std::abs(lc.x) <= k_shadow_half_extent + radius && std::abs(lc.y) <= k_shadow_half_extent + radius)
@@ -430,9 +434,13 @@ void SceneRenderer::draw(const Engine& engine, int width, int height) {
     return true;
   });
 
-  // Opaque batches first, then the see-through ones over them.
-  std::stable_sort(m_batches.begin(), m_batches.end(),
-                   [](const Batch& a, const Batch& b) { return !a.transparent && b.transparent; });
+  // Opaque batches first, then the see-through ones over them. The opaque ones go from small to large: the
+  // ground and other wide surfaces lie under the rest, so drawn last their hidden pixels fail the depth test
+  // before any shading, which a software rasteriser would otherwise pay for in full.
+  std::stable_sort(m_batches.begin(), m_batches.end(), [](const Batch& a, const Batch& b) {
+    if (a.transparent != b.transparent) return b.transparent;
+    return !a.transparent && a.largest < b.largest;
+  });
   m_upload.clear();
   for (Batch& b : m_batches) {
     b.visible_offset = m_upload.size();
@@ -463,7 +471,14 @@ void SceneRenderer::draw(const Engine& engine, int width, int height) {
     glBindFramebuffer(GL_FRAMEBUFFER, m_shadow_fbo);
     glViewport(0, 0, k_shadow_size, k_shadow_size);
     glClear(GL_DEPTH_BUFFER_BIT);
-    glDisable(GL_CULL_FACE);  // one-sided planes cast too
+    // Only the faces turned away from the sun go into the map: a closed mesh casts the same shadow from its
+    // far side, with less acne on its lit faces, and the ground and the other wide surfaces lit from above
+    // (one-sided planes) put nothing in it. Filling the whole map with the ground cost more than the
+    // objects' shadows on a software rasteriser. Outward faces turn counter-clockwise in the sun's view,
+    // which has no mirror in it.
+    glEnable(GL_CULL_FACE);
+    glFrontFace(GL_CCW);
+    glCullFace(GL_FRONT);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(2.0f, 4.0f);
     glUseProgram(m_shadow_program);
@@ -476,6 +491,7 @@ void SceneRenderer::draw(const Engine& engine, int width, int height) {
       ++m_stats.draw_calls;
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
+    glCullFace(GL_BACK);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, width, height);
   }

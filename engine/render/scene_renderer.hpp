@@ -68,6 +68,7 @@ class SceneRenderer {
     std::vector<Instance> visible;
     std::vector<Instance> casters;
     std::size_t visible_offset = 0, caster_offset = 0;  // in instances, within the frame's buffer
+    float largest = 0;                                  // the largest visible instance's bounding radius
   };
 
   const GpuMesh* mesh(std::string_view name);
