@@ -188,7 +188,9 @@ SceneRenderer::SceneRenderer() {
 
   glGenTextures(1, &m_shadow_map);
   glBindTexture(GL_TEXTURE_2D, m_shadow_map);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, k_shadow_size, k_shadow_size, 0, GL_DEPTH_COMPONENT,
+  // Sixteen bits span the sun's 400 m of depth in 6 mm steps, finer than the offset against acne; half the
+  // bytes of 24 to clear, write and read.
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, k_shadow_size, k_shadow_size, 0, GL_DEPTH_COMPONENT,
                GL_UNSIGNED_INT, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
