@@ -125,6 +125,10 @@ Mesh make_revolved(const std::vector<glm::vec4>& profile, int segments) {
   return b.take();
 }
 
+// Twenty segments round for the sphere and the capsule: smooth enough at the sizes the game draws them, and
+// every vertex is shaded on the CPU when the picture is drawn in software, twice with the shadow map.
+constexpr int k_round_segments = 20;
+
 Mesh make_cylinder() {
   constexpr int segments = 24;
   Mesh side = make_revolved({{0.5f, -0.5f, 1, 0}, {0.5f, 0.5f, 1, 0}}, segments);
@@ -166,8 +170,8 @@ std::vector<glm::vec4> rounded_profile(float radius, float straight, int rings_p
   return profile;
 }
 
-Mesh make_sphere() { return make_revolved(rounded_profile(0.5f, 0, 8), 24); }
-Mesh make_capsule() { return make_revolved(rounded_profile(0.25f, 0.5f, 6), 24); }
+Mesh make_sphere() { return make_revolved(rounded_profile(0.5f, 0, 6), k_round_segments); }
+Mesh make_capsule() { return make_revolved(rounded_profile(0.25f, 0.5f, 4), k_round_segments); }
 
 const std::map<std::string_view, Mesh, std::less<>>& all_meshes() {
   static const std::map<std::string_view, Mesh, std::less<>> meshes{

@@ -20,10 +20,13 @@ namespace lp::render {
 
 namespace {
 
-constexpr int k_shadow_size = 2048;
-constexpr float k_shadow_half_extent = 45;  // metres each side of the shadowed area's centre
+// The picture is drawn by a software rasteriser on many machines, where every texel written and every
+// texture tap read costs: a 1024-texel map over 70 m keeps shadow edges at about 7 cm, and the one tap per
+// pixel filters 2x2 texels in the sampler.
+constexpr int k_shadow_size = 1024;
+constexpr float k_shadow_half_extent = 35;  // metres each side of the shadowed area's centre
 constexpr float k_shadow_depth = 200;
-constexpr float k_shadow_ahead = 30;        // the area's centre lies this far in front of the camera
+constexpr float k_shadow_ahead = 24;        // the area's centre lies this far in front of the camera
 
 const char* k_mesh_vs = R"(#version 330 core
 layout(location = 0) in vec3 a_position;
@@ -33,10 +36,12 @@ layout(location = 3) in mat4 i_model;
 layout(location = 7) in vec4 i_color;
 layout(location = 8) in vec4 i_tiling;
 uniform mat4 u_view_proj;
+uniform mat4 u_light_view_proj;
 out vec3 v_world;
 out vec3 v_normal;
 out vec2 v_uv;
 out vec4 v_color;
+out vec3 v_shadow;
 void main() {
   vec4 world = i_model * vec4(a_position, 1.0);
   mat3 m = mat3(i_model);
@@ -46,20 +51,24 @@ void main() {
   v_world = world.xyz;
   v_uv = a_uv * i_tiling.xy;
   v_color = i_color;
+  // The shadow map's coordinates, nudged along the normal against acne; linear across a triangle under an
+  // orthographic sun, so per vertex is exact.
+  vec4 s = u_light_view_proj * vec4(world.xyz + normalize(v_normal) * 0.06, 1.0);
+  v_shadow = s.xyz * 0.5 + 0.5;
   gl_Position = u_view_proj * world;
 }
 )";
 
-const char* k_mesh_fs = R"(#version 330 core
+// Compiled twice, with and without SHADOWS: a branch on a uniform still runs both sides on a software
+// rasteriser.
+const char* k_mesh_fs = R"(
 in vec3 v_world;
 in vec3 v_normal;
 in vec2 v_uv;
 in vec4 v_color;
+in vec3 v_shadow;
 uniform sampler2D u_texture;
 uniform sampler2DShadow u_shadow_map;
-uniform mat4 u_light_view_proj;
-uniform bool u_shadows;
-uniform float u_shadow_texel;
 uniform vec3 u_sun_dir;
 uniform vec3 u_sun_color;
 uniform vec3 u_ambient;
@@ -70,28 +79,21 @@ uniform vec3 u_far_color;
 uniform float u_far;
 out vec4 out_color;
 
-float sun_visibility(vec3 n) {
-  if (!u_shadows) return 1.0;
-  vec4 p = u_light_view_proj * vec4(v_world + n * 0.06, 1.0);
-  vec3 c = p.xyz / p.w * 0.5 + 0.5;
-  if (c.x <= 0.0 || c.x >= 1.0 || c.y <= 0.0 || c.y >= 1.0 || c.z >= 1.0) return 1.0;
-  float d = u_shadow_texel * 0.75;
-  float sum = texture(u_shadow_map, vec3(c.xy + vec2(-d, -d), c.z)) + texture(u_shadow_map, vec3(c.xy + vec2(d, -d), c.z))
-            + texture(u_shadow_map, vec3(c.xy + vec2(-d, d), c.z)) + texture(u_shadow_map, vec3(c.xy + vec2(d, d), c.z));
-  return sum * 0.25;
-}
-
 void main() {
   vec3 n = normalize(gl_FrontFacing ? v_normal : -v_normal);
   vec4 base = v_color * texture(u_texture, v_uv);
   float ndl = max(dot(n, -u_sun_dir), 0.0);
-  float lit = ndl > 0.0 ? sun_visibility(n) : 0.0;
-  vec3 ambient = u_ambient * mix(0.55, 1.25, n.y * 0.5 + 0.5);
-  vec3 color = base.rgb * (ambient + u_sun_color * ndl * lit);
-  float d = length(v_world - u_camera);
-  float fd = u_fog_density * d;
-  color = mix(color, u_fog_color, 1.0 - exp(-fd * fd));
-  color = mix(color, u_far_color, smoothstep(0.7 * u_far, u_far, d));
+#ifdef SHADOWS
+  // Outside the map the border (depth 1) compares as lit; beyond its far side too, by the clamp.
+  ndl *= texture(u_shadow_map, vec3(v_shadow.xy, min(v_shadow.z, 1.0)));
+#endif
+  vec3 ambient = u_ambient * (0.9 + 0.35 * n.y);
+  vec3 color = base.rgb * (ambient + u_sun_color * ndl);
+  vec3 to_eye = v_world - u_camera;
+  float d2 = dot(to_eye, to_eye);
+  float fog = 1.0 - exp2(-u_fog_density * u_fog_density * 1.442695 * d2);
+  color = mix(color, u_fog_color, fog);
+  color = mix(color, u_far_color, smoothstep(0.49 * u_far * u_far, u_far * u_far, d2));
   out_color = vec4(color, base.a);
 }
 )";
@@ -175,7 +177,10 @@ SkyLook sky_look(std::string_view name, bool* known) {
 }
 
 SceneRenderer::SceneRenderer() {
-  m_program = make_program("mesh", k_mesh_vs, k_mesh_fs);
+  const std::string lit_fs = std::string("#version 330 core\n#define SHADOWS\n") + k_mesh_fs;
+  const std::string plain_fs = std::string("#version 330 core\n") + k_mesh_fs;
+  m_program = make_program("mesh", k_mesh_vs, lit_fs.c_str());
+  m_unshadowed_program = make_program("mesh", k_mesh_vs, plain_fs.c_str());
   m_shadow_program = make_program("shadow", k_shadow_vs, k_shadow_fs);
   m_sky_program = make_program("sky", k_sky_vs, k_sky_fs);
   glGenVertexArrays(1, &m_sky_vao);
@@ -183,12 +188,16 @@ SceneRenderer::SceneRenderer() {
 
   glGenTextures(1, &m_shadow_map);
   glBindTexture(GL_TEXTURE_2D, m_shadow_map);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, k_shadow_size, k_shadow_size, 0, GL_DEPTH_COMPONENT,
+  // Sixteen bits span the sun's 400 m of depth in 6 mm steps, finer than the offset against acne; half the
+  // bytes of 24 to clear, write and read.
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, k_shadow_size, k_shadow_size, 0, GL_DEPTH_COMPONENT,
                GL_UNSIGNED_INT, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
+  const float far_depth[4] = {1, 1, 1, 1};
+  glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, far_depth);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
   glGenFramebuffers(1, &m_shadow_fbo);
@@ -221,6 +230,7 @@ SceneRenderer::~SceneRenderer() {
   glDeleteBuffers(1, &m_instance_vbo);
   glDeleteVertexArrays(1, &m_sky_vao);
   glDeleteProgram(m_program);
+  glDeleteProgram(m_unshadowed_program);
   glDeleteProgram(m_shadow_program);
   glDeleteProgram(m_sky_program);
 }
@@ -285,12 +295,12 @@ GLuint SceneRenderer::texture(std::string_view name) {
   glBindTexture(GL_TEXTURE_2D, t);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.size, image.size, 0, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
   glGenerateMipmap(GL_TEXTURE_2D);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  // Bilinear within the nearer mip level: a software sampler pays for every tap, and anisotropic filtering
+  // or a blend of two levels costs several times the rest of the pixel.
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-  if (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic"))
-    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, 4.0f);
   m_textures[std::string(name)] = t;
   return t;
 }
@@ -384,6 +394,7 @@ void SceneRenderer::draw(const Engine& engine, int width, int height) {
   for (Batch& b : m_batches) {
     b.visible.clear();
     b.casters.clear();
+    b.largest = 0;
   }
   std::map<std::tuple<const GpuMesh*, GLuint, bool>, std::size_t> batch_index;
   for (std::size_t i = 0; i < m_batches.size(); ++i)
@@ -412,7 +423,10 @@ void SceneRenderer::draw(const Engine& engine, int width, int height) {
       Batch& b = m_batches[it->second];
       const Instance inst{model, {r->color.r, r->color.g, r->color.b, r->color.a}, {r->tiling.x, r->tiling.y, 0, 0}};
       const float radius = m->radius * scale;
-      if (sphere_visible(planes, c, radius)) b.visible.push_back(inst);
+      if (sphere_visible(planes, c, radius)) {
+        b.visible.push_back(inst);
+        b.largest = std::max(b.largest, radius);
+      }
       if (shadows && r->cast_shadows && !transparent) {
         const glm::vec3 lc = glm::vec3(light_rot * glm::vec4(c, 1)) - centre;
         if (std::abs(lc.x) <= k_shadow_half_extent + radius && std::abs(lc.y) <= k_shadow_half_extent + radius)
@@ -422,9 +436,13 @@ void SceneRenderer::draw(const Engine& engine, int width, int height) {
     return true;
   });
 
-  // Opaque batches first, then the see-through ones over them.
-  std::stable_sort(m_batches.begin(), m_batches.end(),
-                   [](const Batch& a, const Batch& b) { return !a.transparent && b.transparent; });
+  // Opaque batches first, then the see-through ones over them. The opaque ones go from small to large: the
+  // ground and other wide surfaces lie under the rest, so drawn last their hidden pixels fail the depth test
+  // before any shading, which a software rasteriser would otherwise pay for in full.
+  std::stable_sort(m_batches.begin(), m_batches.end(), [](const Batch& a, const Batch& b) {
+    if (a.transparent != b.transparent) return b.transparent;
+    return !a.transparent && a.largest < b.largest;
+  });
   m_upload.clear();
   for (Batch& b : m_batches) {
     b.visible_offset = m_upload.size();
@@ -455,7 +473,14 @@ void SceneRenderer::draw(const Engine& engine, int width, int height) {
     glBindFramebuffer(GL_FRAMEBUFFER, m_shadow_fbo);
     glViewport(0, 0, k_shadow_size, k_shadow_size);
     glClear(GL_DEPTH_BUFFER_BIT);
-    glDisable(GL_CULL_FACE);  // one-sided planes cast too
+    // Only the faces turned away from the sun go into the map: a closed mesh casts the same shadow from its
+    // far side, with less acne on its lit faces, and the ground and the other wide surfaces lit from above
+    // (one-sided planes) put nothing in it. Filling the whole map with the ground cost more than the
+    // objects' shadows on a software rasteriser. Outward faces turn counter-clockwise in the sun's view,
+    // which has no mirror in it.
+    glEnable(GL_CULL_FACE);
+    glFrontFace(GL_CCW);
+    glCullFace(GL_FRONT);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(2.0f, 4.0f);
     glUseProgram(m_shadow_program);
@@ -468,6 +493,7 @@ void SceneRenderer::draw(const Engine& engine, int width, int height) {
       ++m_stats.draw_calls;
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
+    glCullFace(GL_BACK);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, width, height);
   }
@@ -485,23 +511,22 @@ void SceneRenderer::draw(const Engine& engine, int width, int height) {
   glClearColor(background.r, background.g, background.b, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-  glUseProgram(m_program);
-  glUniformMatrix4fv(uniform(m_program, "u_view_proj"), 1, GL_FALSE, glm::value_ptr(view_proj));
-  glUniformMatrix4fv(uniform(m_program, "u_light_view_proj"), 1, GL_FALSE, glm::value_ptr(light_view_proj));
-  glUniform1i(uniform(m_program, "u_shadows"), shadows ? 1 : 0);
-  glUniform1f(uniform(m_program, "u_shadow_texel"), 1.0f / k_shadow_size);
-  glUniform3fv(uniform(m_program, "u_sun_dir"), 1, glm::value_ptr(sun_dir));
-  glUniform3fv(uniform(m_program, "u_sun_color"), 1, glm::value_ptr(sun_color));
+  const GLuint program = shadows ? m_program : m_unshadowed_program;
+  glUseProgram(program);
+  glUniformMatrix4fv(uniform(program, "u_view_proj"), 1, GL_FALSE, glm::value_ptr(view_proj));
+  glUniformMatrix4fv(uniform(program, "u_light_view_proj"), 1, GL_FALSE, glm::value_ptr(light_view_proj));
+  glUniform3fv(uniform(program, "u_sun_dir"), 1, glm::value_ptr(sun_dir));
+  glUniform3fv(uniform(program, "u_sun_color"), 1, glm::value_ptr(sun_color));
   const Vec3 ambient = rgb(look_settings.ambient);
-  glUniform3fv(uniform(m_program, "u_ambient"), 1, glm::value_ptr(ambient));
-  glUniform3fv(uniform(m_program, "u_camera"), 1, glm::value_ptr(cam_pos));
+  glUniform3fv(uniform(program, "u_ambient"), 1, glm::value_ptr(ambient));
+  glUniform3fv(uniform(program, "u_camera"), 1, glm::value_ptr(cam_pos));
   const Vec3 fog_color = rgb(look_settings.fog_color);
-  glUniform3fv(uniform(m_program, "u_fog_color"), 1, glm::value_ptr(fog_color));
-  glUniform1f(uniform(m_program, "u_fog_density"), look_settings.fog ? look_settings.fog_density : 0.0f);
-  glUniform3fv(uniform(m_program, "u_far_color"), 1, glm::value_ptr(far_color));
-  glUniform1f(uniform(m_program, "u_far"), far_plane);
-  glUniform1i(uniform(m_program, "u_texture"), 0);
-  glUniform1i(uniform(m_program, "u_shadow_map"), 1);
+  glUniform3fv(uniform(program, "u_fog_color"), 1, glm::value_ptr(fog_color));
+  glUniform1f(uniform(program, "u_fog_density"), look_settings.fog ? look_settings.fog_density : 0.0f);
+  glUniform3fv(uniform(program, "u_far_color"), 1, glm::value_ptr(far_color));
+  glUniform1f(uniform(program, "u_far"), far_plane);
+  glUniform1i(uniform(program, "u_texture"), 0);
+  glUniform1i(uniform(program, "u_shadow_map"), 1);
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, m_shadow_map);
   glActiveTexture(GL_TEXTURE0);
@@ -518,7 +543,7 @@ void SceneRenderer::draw(const Engine& engine, int width, int height) {
       if (!sky_drawn) {
         draw_sky(glm::inverse(view_proj), look, sun_dir, cam_pos);
         sky_drawn = true;
-        glUseProgram(m_program);
+        glUseProgram(program);
       }
       glEnable(GL_BLEND);
       glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

@@ -68,6 +68,7 @@ class SceneRenderer {
     std::vector<Instance> visible;
     std::vector<Instance> casters;
     std::size_t visible_offset = 0, caster_offset = 0;  // in instances, within the frame's buffer
+    float largest = 0;                                  // the largest visible instance's bounding radius
   };
 
   const GpuMesh* mesh(std::string_view name);
@@ -82,7 +83,7 @@ class SceneRenderer {
   std::vector<Instance> m_upload;
   GLuint m_instance_vbo = 0;
   std::size_t m_instance_capacity = 0;
-  GLuint m_program = 0, m_shadow_program = 0, m_sky_program = 0;
+  GLuint m_program = 0, m_unshadowed_program = 0, m_shadow_program = 0, m_sky_program = 0;
   GLuint m_sky_vao = 0;
   GLuint m_shadow_fbo = 0, m_shadow_map = 0;
   SceneStats m_stats;
