@@ -61,7 +61,7 @@ void BM_EngineWorldStep(benchmark::State& state) {
     lp::GameObject& o = engine.create_object(name);
     o.transform().set_position(at);
     o.transform().set_local_scale(size);  // a unit box scaled, as scenes place them
-    o.add_component<lp::BoxCollider>()->isTrigger = trigger;
+    o.add_component<lp::BoxCollider>()->is_trigger = trigger;
     o.get_component<lp::BoxCollider>()->refresh();
   };
   add_box("Ground", {0, -0.5f, 0}, {200, 1, 200}, false);
@@ -74,7 +74,7 @@ void BM_EngineWorldStep(benchmark::State& state) {
     auto* body = car.add_component<lp::RigidBody>();
     body->mass = k_car_mass;
     body->drag = 0.5f;
-    body->freezeRotationX = body->freezeRotationZ = true;
+    body->freeze_rotation_x = body->freeze_rotation_z = true;
     car.add_component<lp::BoxCollider>()->size = lp::Vec3(1.8f, 1.4f, 4.4f);
     car.get_component<lp::BoxCollider>()->refresh();
     cars.push_back(body);

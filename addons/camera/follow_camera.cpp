@@ -13,8 +13,8 @@ void FollowCamera::register_class(Registry& registry) {
       .field("target", &FollowCamera::target)
       .field("distance", &FollowCamera::distance)
       .field("height", &FollowCamera::height)
-      .field("heightDamping", &FollowCamera::heightDamping)
-      .field("rotationDamping", &FollowCamera::rotationDamping);
+      .field("heightDamping", &FollowCamera::height_damping)
+      .field("rotationDamping", &FollowCamera::rotation_damping);
 }
 
 float lerp_angle_degrees(float from, float to, float t) {
@@ -31,10 +31,10 @@ void FollowCamera::on_late_update() {
   const Transform& goal = followed->transform();
   const Vec3 goal_position = goal.position();
 
-  const float yaw = lerp_angle_degrees(transform().euler_angles().y, goal.euler_angles().y, rotationDamping * dt);
+  const float yaw = lerp_angle_degrees(transform().euler_angles().y, goal.euler_angles().y, rotation_damping * dt);
   const float current_height = transform().position().y;
   const float wanted_height = goal_position.y + height;
-  const float h = current_height + (wanted_height - current_height) * std::clamp(heightDamping * dt, 0.0f, 1.0f);
+  const float h = current_height + (wanted_height - current_height) * std::clamp(height_damping * dt, 0.0f, 1.0f);
 
   const Vec3 heading = glm::angleAxis(glm::radians(yaw), k_up) * k_forward;
   Vec3 position = goal_position - heading * distance;

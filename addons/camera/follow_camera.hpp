@@ -12,8 +12,8 @@ class GameObject;
 
 /**
  * In on_late_update, while switched on and `target` is set, with dt the scaled frame delta: the camera's
- * heading (its yaw) turns toward the target's by rotationDamping * dt of the angle left (the short way
- * round), its height moves toward target height + `height` by heightDamping * dt of the gap (both factors
+ * heading (its yaw) turns toward the target's by rotation_damping * dt of the angle left (the short way
+ * round), its height moves toward target height + `height` by height_damping * dt of the gap (both factors
  * clamped to 1); the camera is then put `distance` behind the target along that heading, at that height,
  * facing the target.
  */
@@ -22,8 +22,8 @@ class FollowCamera : public Behaviour {
   Ref<GameObject> target;
   float distance = 10;
   float height = 5;
-  float heightDamping = 2;
-  float rotationDamping = 3;
+  float height_damping = 2;
+  float rotation_damping = 3;
 
   void on_late_update() override;
 

@@ -22,8 +22,8 @@ void PositionTween::register_class(Registry& registry) {
       .field("duration", &PositionTween::duration)
       .field("ease", &PositionTween::ease)
       .field("loop", &PositionTween::loop)
-      .field("localSpace", &PositionTween::localSpace)
-      .field("fixedStep", &PositionTween::fixedStep)
+      .field("localSpace", &PositionTween::local_space)
+      .field("fixedStep", &PositionTween::fixed_step)
       .method("play", &PositionTween::play)
       .method("stop", &PositionTween::stop);
 }
@@ -46,7 +46,7 @@ void PositionTween::play() {
     m_loop = Loop::None;
   }
 
-  const Vec3 here = localSpace ? transform().local_position() : transform().position();
+  const Vec3 here = local_space ? transform().local_position() : transform().position();
   if (waypoints.size() >= 2) m_path = waypoints;
   else if (waypoints.size() == 1) m_path = {here, waypoints[0]};
   else m_path = {from, to};
@@ -63,11 +63,11 @@ void PositionTween::play() {
 void PositionTween::stop() { m_playing = false; }
 
 void PositionTween::on_update() {
-  if (!fixedStep) advance(engine().clock().delta());
+  if (!fixed_step) advance(engine().clock().delta());
 }
 
 void PositionTween::on_fixed_update() {
-  if (fixedStep) advance(engine().clock().fixed_delta());
+  if (fixed_step) advance(engine().clock().fixed_delta());
 }
 
 void PositionTween::advance(double dt) {
@@ -100,7 +100,7 @@ void PositionTween::apply() {
     m_playing = false;  // nothing to play over no time: stand at the end
   }
   const Vec3 p = point_at(lp::ease(m_ease, progress));
-  if (localSpace) transform().set_local_position(p);
+  if (local_space) transform().set_local_position(p);
   else transform().set_position(p);
 }
 

@@ -15,12 +15,12 @@ struct Registry;
 /**
  * The path is `waypoints` when it has two points or more; one waypoint means "from where the object stands
  * to there"; no waypoints means `from` to `to`. Points are local positions (relative to the parent) when
- * `localSpace` is set, world positions otherwise. The object moves at a steady speed along the path's
+ * `local_space` is set, world positions otherwise. The object moves at a steady speed along the path's
  * length, shaped by `ease` over each run.
  *
  * Switching the component on plays the tween from the start (the object is put at the first point at once);
  * it advances by the scaled frame delta in on_update, or by the physics step in on_fixed_update when
- * `fixedStep` is set (for a kinematic body that carries others, so its velocity is smooth). With `loop`
+ * `fixed_step` is set (for a kinematic body that carries others, so its velocity is smooth). With `loop`
  * "none" it stops at the last point once `duration` has passed; "loop" jumps back to the start; "pingpong"
  * goes back and forth. Time scale 0 stands it still.
  */
@@ -32,8 +32,8 @@ class PositionTween : public Behaviour {
   float duration = 1;
   std::string ease = "linear";
   std::string loop = "none";
-  bool localSpace = true;
-  bool fixedStep = false;
+  bool local_space = true;
+  bool fixed_step = false;
 
   /** Starts again from the first point. */
   void play();

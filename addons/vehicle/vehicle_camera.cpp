@@ -12,16 +12,16 @@ namespace lp {
 void VehicleCamera::register_class(Registry& registry) {
   registry.add<VehicleCamera>("VehicleCamera")
       .field("mode", &VehicleCamera::mode)
-      .field("fixedTarget", &VehicleCamera::fixedTarget)
-      .field("followTarget", &VehicleCamera::followTarget)
-      .field("followHeight", &VehicleCamera::followHeight)
-      .field("followDistance", &VehicleCamera::followDistance)
-      .field("followDamping", &VehicleCamera::followDamping);
+      .field("fixedTarget", &VehicleCamera::fixed_target)
+      .field("followTarget", &VehicleCamera::follow_target)
+      .field("followHeight", &VehicleCamera::follow_height)
+      .field("followDistance", &VehicleCamera::follow_distance)
+      .field("followDamping", &VehicleCamera::follow_damping);
 }
 
 void VehicleCamera::on_late_update() {
   if (mode == k_fixed) {
-    if (GameObject* spot = fixedTarget.get())
+    if (GameObject* spot = fixed_target.get())
       transform().set_position_and_rotation(spot->transform().position(), spot->transform().rotation());
     return;
   }
@@ -33,7 +33,7 @@ void VehicleCamera::on_late_update() {
     }
     return;
   }
-  GameObject* followed = followTarget.get();
+  GameObject* followed = follow_target.get();
   if (!followed) return;
   const Transform& goal = followed->transform();
   const Vec3 goal_position = goal.position();
@@ -48,9 +48,9 @@ void VehicleCamera::on_late_update() {
   }
   heading = glm::length(heading) < 1e-4f ? k_forward : glm::normalize(heading);
 
-  const Vec3 wanted = goal_position - heading * followDistance + k_up * followHeight;
+  const Vec3 wanted = goal_position - heading * follow_distance + k_up * follow_height;
   const float dt = static_cast<float>(engine().clock().delta());
-  const float t = followDamping > 0 ? std::clamp(followDamping * dt, 0.0f, 1.0f) : 1.0f;
+  const float t = follow_damping > 0 ? std::clamp(follow_damping * dt, 0.0f, 1.0f) : 1.0f;
   transform().set_position(glm::mix(transform().position(), wanted, t));
   transform().look_at(goal_position);
 }

@@ -12,9 +12,9 @@ class GameObject;
 /**
  * In on_late_update, while switched on (a switched-off camera is never moved, so another component or a
  * cut scene may own it):
- *  - mode 0 (fixed): the camera takes `fixedTarget`'s world position and rotation;
- *  - mode 1 (follow): the camera moves toward a point `followDistance` behind `followTarget` (along its
- *    heading, level with the ground) and `followHeight` above it, by followDamping * dt of the gap per frame
+ *  - mode 0 (fixed): the camera takes `fixed_target`'s world position and rotation;
+ *  - mode 1 (follow): the camera moves toward a point `follow_distance` behind `follow_target` (along its
+ *    heading, level with the ground) and `follow_height` above it, by follow_damping * dt of the gap per frame
  *    (0 snaps), and looks at the target.
  * A missing target leaves the camera where it is; an unknown mode is logged once.
  */
@@ -24,13 +24,13 @@ class VehicleCamera : public Behaviour {
   static constexpr int k_follow = 1;
 
   int mode = k_follow;
-  Ref<GameObject> fixedTarget;
-  Ref<GameObject> followTarget;
-  float followHeight = 3;
-  float followDistance = 7;
-  float followDamping = 6;
+  Ref<GameObject> fixed_target;
+  Ref<GameObject> follow_target;
+  float follow_height = 3;
+  float follow_distance = 7;
+  float follow_damping = 6;
 
-  void set_follow_target(GameObject* target) { followTarget = Ref<GameObject>(target); }
+  void set_follow_target(GameObject* target) { follow_target = Ref<GameObject>(target); }
 
   void on_late_update() override;
 

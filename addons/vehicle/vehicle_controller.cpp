@@ -33,23 +33,23 @@ void VehicleController::register_class(Registry& registry) {
       .field("throttle", &VehicleController::throttle)
       .field("brake", &VehicleController::brake)
       .field("handbrake", &VehicleController::handbrake)
-      .field("maxSpeedForward", &VehicleController::maxSpeedForward)
-      .field("maxSpeedReverse", &VehicleController::maxSpeedReverse)
-      .field("maxDriveSlip", &VehicleController::maxDriveSlip)
+      .field("maxSpeedForward", &VehicleController::max_speed_forward)
+      .field("maxSpeedReverse", &VehicleController::max_speed_reverse)
+      .field("maxDriveSlip", &VehicleController::max_drive_slip)
       .field("acceleration", &VehicleController::acceleration)
-      .field("brakeDeceleration", &VehicleController::brakeDeceleration)
-      .field("handbrakeDeceleration", &VehicleController::handbrakeDeceleration)
-      .field("maxSteerAngle", &VehicleController::maxSteerAngle)
+      .field("brakeDeceleration", &VehicleController::brake_deceleration)
+      .field("handbrakeDeceleration", &VehicleController::handbrake_deceleration)
+      .field("maxSteerAngle", &VehicleController::max_steer_angle)
       .field("grip", &VehicleController::grip)
-      .field("wheelRadius", &VehicleController::wheelRadius)
-      .field("suspensionDistance", &VehicleController::suspensionDistance)
-      .field("suspensionStiffness", &VehicleController::suspensionStiffness)
-      .field("suspensionDamping", &VehicleController::suspensionDamping)
-      .field("driveWheels", &VehicleController::driveWheels)
-      .field("wheelFrontLeft", &VehicleController::wheelFrontLeft)
-      .field("wheelFrontRight", &VehicleController::wheelFrontRight)
-      .field("wheelRearLeft", &VehicleController::wheelRearLeft)
-      .field("wheelRearRight", &VehicleController::wheelRearRight)
+      .field("wheelRadius", &VehicleController::wheel_radius)
+      .field("suspensionDistance", &VehicleController::suspension_distance)
+      .field("suspensionStiffness", &VehicleController::suspension_stiffness)
+      .field("suspensionDamping", &VehicleController::suspension_damping)
+      .field("driveWheels", &VehicleController::drive_wheels)
+      .field("wheelFrontLeft", &VehicleController::wheel_front_left)
+      .field("wheelFrontRight", &VehicleController::wheel_front_right)
+      .field("wheelRearLeft", &VehicleController::wheel_rear_left)
+      .field("wheelRearRight", &VehicleController::wheel_rear_right)
       .method("reset", &VehicleController::reset)
       .method("setInControl", &VehicleController::set_in_control);
 }
@@ -95,16 +95,16 @@ bool VehicleController::attach() {
     bool front;
     bool right;
   };
-  const Slot slots[] = {{&wheelFrontLeft, "WheelFL", true, false},
-                        {&wheelFrontRight, "WheelFR", true, true},
-                        {&wheelRearLeft, "WheelRL", false, false},
-                        {&wheelRearRight, "WheelRR", false, true}};
+  const Slot slots[] = {{&wheel_front_left, "WheelFL", true, false},
+                        {&wheel_front_right, "WheelFR", true, true},
+                        {&wheel_rear_left, "WheelRL", false, false},
+                        {&wheel_rear_right, "WheelRR", false, true}};
   bool drive_front = true, drive_rear = true;
-  if (driveWheels == "front") drive_rear = false;
-  else if (driveWheels == "rear") drive_front = false;
-  else if (driveWheels != "all")
+  if (drive_wheels == "front") drive_rear = false;
+  else if (drive_wheels == "rear") drive_front = false;
+  else if (drive_wheels != "all")
     log::warn("{}: VehicleController: driveWheels '{}' is not front, rear or all; driving all wheels",
-              game_object().path(), driveWheels);
+              game_object().path(), drive_wheels);
 
   // The wheels' rest poses are read once, before the model first moves them; the body's frame is the car's.
   const bool first = m_wheels.empty();
@@ -167,19 +167,19 @@ void VehicleController::copy_settings() {
   v.inputs.handbrake = finite_or_zero(handbrake);
   v.in_control = m_in_control;
   VehicleTuning& t = v.tuning;
-  t.max_speed_forward = std::max(0.0f, maxSpeedForward);
-  t.max_speed_reverse = std::max(0.0f, maxSpeedReverse);
-  t.max_drive_slip = std::max(0.0f, maxDriveSlip);
+  t.max_speed_forward = std::max(0.0f, max_speed_forward);
+  t.max_speed_reverse = std::max(0.0f, max_speed_reverse);
+  t.max_drive_slip = std::max(0.0f, max_drive_slip);
   t.drive_acceleration = std::max(0.0f, acceleration);
-  t.brake_deceleration = std::max(0.0f, brakeDeceleration);
-  t.handbrake_deceleration = std::max(0.0f, handbrakeDeceleration);
-  t.max_steer_angle = std::clamp(maxSteerAngle, 0.0f, 80.0f);
+  t.brake_deceleration = std::max(0.0f, brake_deceleration);
+  t.handbrake_deceleration = std::max(0.0f, handbrake_deceleration);
+  t.max_steer_angle = std::clamp(max_steer_angle, 0.0f, 80.0f);
   t.grip = std::max(0.0f, grip);
-  t.wheel_radius = std::max(0.01f, wheelRadius);
-  t.suspension_rest = std::max(0.01f, suspensionDistance);
-  t.suspension_stiffness = std::max(0.0f, suspensionStiffness);
-  t.suspension_compression_damping = std::max(0.0f, suspensionDamping);
-  t.suspension_relaxation_damping = std::max(0.0f, suspensionDamping * 1.25f);
+  t.wheel_radius = std::max(0.01f, wheel_radius);
+  t.suspension_rest = std::max(0.01f, suspension_distance);
+  t.suspension_stiffness = std::max(0.0f, suspension_stiffness);
+  t.suspension_compression_damping = std::max(0.0f, suspension_damping);
+  t.suspension_relaxation_damping = std::max(0.0f, suspension_damping * 1.25f);
 }
 
 void VehicleController::on_fixed_update() {
@@ -230,7 +230,7 @@ void VehicleController::reset() {
     if (ray.castRay(from, to, hit)) {
       float lowest = 0;
       for (const WheelSetup& w : m_vehicle->wheel_setup()) lowest = std::min(lowest, w.rest_center.y());
-      position.y = hit.m_hitPointInWorld.y() + wheelRadius - lowest + 0.02f;
+      position.y = hit.m_hitPointInWorld.y() + wheel_radius - lowest + 0.02f;
     }
   }
   transform().set_rotation(upright);

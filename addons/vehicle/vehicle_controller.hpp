@@ -24,16 +24,16 @@ class RigidBody;
  * drives backward; against the direction of travel it brakes first), `brake` 0..1, `handbrake` 0..1 (rear
  * wheels).
  *
- * Limits: `maxSpeedForward` and `maxSpeedReverse` in m/s, never driven past; `maxDriveSlip`, how many m/s a
+ * Limits: `max_speed_forward` and `max_speed_reverse` in m/s, never driven past; `max_drive_slip`, how many m/s a
  * drive wheel may spin faster than the ground when the drive overpowers the grip, 0 meaning no limit (the
  * drive itself is always bounded by `acceleration` and the grip, so a car with no slip limit still drives
  * like a car).
  *
- * Wheels: four objects below the car, given by the fields wheelFrontLeft, wheelFrontRight, wheelRearLeft and
- * wheelRearRight, or else found by name among the car's descendants: "WheelFL", "WheelFR", "WheelRL",
+ * Wheels: four objects below the car, given by the fields wheel_front_left, wheel_front_right, wheel_rear_left and
+ * wheel_rear_right, or else found by name among the car's descendants: "WheelFL", "WheelFR", "WheelRL",
  * "WheelRR". Where the scene puts a wheel is its centre with the suspension fully extended; the wheels are
  * moved along the suspension and turned (steering, rolling) every frame. The front wheels steer; which
- * wheels drive is `driveWheels`: "front", "rear" or "all".
+ * wheels drive is `drive_wheels`: "front", "rear" or "all".
  *
  * The model joins the physics world at the first physics step after the component and its body are on;
  * the tuning fields are read at every step.
@@ -45,24 +45,24 @@ class VehicleController : public Behaviour {
   float brake = 0;
   float handbrake = 0;
 
-  float maxSpeedForward = 20;
-  float maxSpeedReverse = 6;
-  float maxDriveSlip = 0;
+  float max_speed_forward = 20;
+  float max_speed_reverse = 6;
+  float max_drive_slip = 0;
   float acceleration = 4;
-  float brakeDeceleration = 9;
-  float handbrakeDeceleration = 12;
-  float maxSteerAngle = 35;
+  float brake_deceleration = 9;
+  float handbrake_deceleration = 12;
+  float max_steer_angle = 35;
   float grip = 1;
-  float wheelRadius = 0.35f;
-  float suspensionDistance = 0.3f;
-  float suspensionStiffness = 40;
-  float suspensionDamping = 4;
-  std::string driveWheels = "all";
+  float wheel_radius = 0.35f;
+  float suspension_distance = 0.3f;
+  float suspension_stiffness = 40;
+  float suspension_damping = 4;
+  std::string drive_wheels = "all";
 
-  Ref<GameObject> wheelFrontLeft;
-  Ref<GameObject> wheelFrontRight;
-  Ref<GameObject> wheelRearLeft;
-  Ref<GameObject> wheelRearRight;
+  Ref<GameObject> wheel_front_left;
+  Ref<GameObject> wheel_front_right;
+  Ref<GameObject> wheel_rear_left;
+  Ref<GameObject> wheel_rear_right;
 
   ~VehicleController() override;
 

@@ -14,13 +14,13 @@ namespace lp {
 void VehicleManager::register_class(Registry& registry) {
   registry.add<VehicleManager>("VehicleManager")
       .field("vehicles", &VehicleManager::vehicles)
-      .field("vehicleObjects", &VehicleManager::vehicleObjects)
-      .field("defaultVehicle", &VehicleManager::defaultVehicle)
-      .field("inputMode", &VehicleManager::inputMode)
-      .field("previousVehicleKey", &VehicleManager::previousVehicleKey)
-      .field("nextVehicleKey", &VehicleManager::nextVehicleKey)
-      .field("switchKeys", &VehicleManager::switchKeys)
-      .field("vehicleCamera", &VehicleManager::vehicleCamera)
+      .field("vehicleObjects", &VehicleManager::vehicle_objects)
+      .field("defaultVehicle", &VehicleManager::default_vehicle)
+      .field("inputMode", &VehicleManager::input_mode)
+      .field("previousVehicleKey", &VehicleManager::previous_vehicle_key)
+      .field("nextVehicleKey", &VehicleManager::next_vehicle_key)
+      .field("switchKeys", &VehicleManager::switch_keys)
+      .field("vehicleCamera", &VehicleManager::vehicle_camera)
       .method("select", &VehicleManager::select)
       .method("clearCurrent", &VehicleManager::clear_current)
       .method("selectNext", &VehicleManager::select_next)
@@ -28,7 +28,7 @@ void VehicleManager::register_class(Registry& registry) {
 }
 
 std::size_t VehicleManager::slot_count() const {
-  return std::max({vehicles.size(), vehicleObjects.size(), k_min_slots});
+  return std::max({vehicles.size(), vehicle_objects.size(), k_min_slots});
 }
 
 VehicleController* VehicleManager::vehicle_at(int slot) const {
@@ -36,48 +36,48 @@ VehicleController* VehicleManager::vehicle_at(int slot) const {
   const auto i = static_cast<std::size_t>(slot);
   if (i < vehicles.size())
     if (VehicleController* v = vehicles[i].get()) return v;
-  if (i < vehicleObjects.size())
-    if (GameObject* o = vehicleObjects[i].get()) return o->get_component_in_children<VehicleController>(true);
+  if (i < vehicle_objects.size())
+    if (GameObject* o = vehicle_objects[i].get()) return o->get_component_in_children<VehicleController>(true);
   return nullptr;
 }
 
 GameObject* VehicleManager::object_at(int slot) const {
   if (slot < 0) return nullptr;
   const auto i = static_cast<std::size_t>(slot);
-  if (i < vehicleObjects.size())
-    if (GameObject* o = vehicleObjects[i].get()) return o;
+  if (i < vehicle_objects.size())
+    if (GameObject* o = vehicle_objects[i].get()) return o;
   if (i < vehicles.size())
     if (VehicleController* v = vehicles[i].get()) return &v->game_object();
   return nullptr;
 }
 
 VehicleCamera* VehicleManager::camera() const {
-  if (VehicleCamera* c = vehicleCamera.get()) return c;
+  if (VehicleCamera* c = vehicle_camera.get()) return c;
   if (!engine().find_with_tag("MainCamera")) return nullptr;
   return engine().find_with_tag("MainCamera")->get_component<VehicleCamera>();
 }
 
 void VehicleManager::on_start() {
   const std::string who = game_object().path();
-  if (inputMode != "input" && inputMode != "touch")
-    log::warn("{}: VehicleManager: inputMode '{}' is not input or touch; using input", who, inputMode);
-  m_touch = inputMode == "touch";
+  if (input_mode != "input" && input_mode != "touch")
+    log::warn("{}: VehicleManager: inputMode '{}' is not input or touch; using input", who, input_mode);
+  m_touch = input_mode == "touch";
   auto parse = [&](const std::string& name, const char* field) -> std::optional<Key> {
     if (name.empty()) return std::nullopt;
     std::optional<Key> key = key_from_name(name);
     if (!key) log::warn("{}: VehicleManager: {} '{}' is not a key name; that key is off", who, field, name);
     return key;
   };
-  m_previous_key = parse(previousVehicleKey, "previousVehicleKey");
-  m_next_key = parse(nextVehicleKey, "nextVehicleKey");
+  m_previous_key = parse(previous_vehicle_key, "previousVehicleKey");
+  m_next_key = parse(next_vehicle_key, "nextVehicleKey");
 
   for (int i = 0; i < static_cast<int>(slot_count()); ++i) set_driven(i, false);
   m_current = -1;
-  if (defaultVehicle >= 0) select(defaultVehicle);
+  if (default_vehicle >= 0) select(default_vehicle);
 }
 
 void VehicleManager::on_update() {
-  if (!switchKeys) return;
+  if (!switch_keys) return;
   const Input& in = engine().input();
   if (m_previous_key && in.key_down(*m_previous_key)) step(-1);
   if (m_next_key && in.key_down(*m_next_key)) step(+1);

@@ -17,17 +17,17 @@ class VehicleCamera;
 class VehicleController;
 
 /**
- * Slots: `vehicles[i]` and `vehicleObjects[i]` are one vehicle (a slot may give only one of the two; the
+ * Slots: `vehicles[i]` and `vehicle_objects[i]` are one vehicle (a slot may give only one of the two; the
  * other is found from it). There are at least three slots.
  *
  * Selecting a slot takes the previous vehicle out of the player's hands (out of control, so it brakes and
  * holds, and its keyboard input off), gives the new one the controls (in control; its VehicleKeyboardInput
- * on when `inputMode` is "input", off when it is "touch", where the game's touch controls write
+ * on when `input_mode` is "input", off when it is "touch", where the game's touch controls write
  * current_vehicle()), and moves the vehicle camera's follow target to it. At start every vehicle is taken
- * out of control and `defaultVehicle` is selected (-1: none).
+ * out of control and `default_vehicle` is selected (-1: none).
  *
- * `previousVehicleKey` and `nextVehicleKey` (default Q and E; "" for none) step through the filled slots,
- * wrapping, while `switchKeys` is on. `vehicleCamera` empty: the VehicleCamera on the object tagged
+ * `previous_vehicle_key` and `next_vehicle_key` (default Q and E; "" for none) step through the filled slots,
+ * wrapping, while `switch_keys` is on. `vehicle_camera` empty: the VehicleCamera on the object tagged
  * "MainCamera".
  *
  * For the game: select() and clear_current() are virtual, and the protected hooks are called at each step,
@@ -38,13 +38,13 @@ class VehicleManager : public Behaviour {
   static constexpr std::size_t k_min_slots = 3;
 
   std::vector<Ref<VehicleController>> vehicles = std::vector<Ref<VehicleController>>(k_min_slots);
-  std::vector<Ref<GameObject>> vehicleObjects = std::vector<Ref<GameObject>>(k_min_slots);
-  int defaultVehicle = 0;
-  std::string inputMode = "input";
-  std::string previousVehicleKey = "Q";
-  std::string nextVehicleKey = "E";
-  bool switchKeys = true;
-  Ref<VehicleCamera> vehicleCamera;
+  std::vector<Ref<GameObject>> vehicle_objects = std::vector<Ref<GameObject>>(k_min_slots);
+  int default_vehicle = 0;
+  std::string input_mode = "input";
+  std::string previous_vehicle_key = "Q";
+  std::string next_vehicle_key = "E";
+  bool switch_keys = true;
+  Ref<VehicleCamera> vehicle_camera;
 
   /** Gives slot `slot` the controls; a slot out of range or empty is logged and nothing changes. */
   virtual void select(int slot);

@@ -28,7 +28,7 @@ class Collider : public Behaviour {
  public:
   Vec3 center{0, 0, 0};  ///< in the object's own space
   /** Overlaps raise trigger hooks and push nothing; rays pass through. */
-  bool isTrigger = false;
+  bool is_trigger = false;
 
   ~Collider() override;
 

@@ -155,7 +155,7 @@ void PhysicsWorld::set_gravity(const Vec3& g) {
   m_bullet->gravity = to_bt(g);
   m_bullet->world.setGravity(m_bullet->gravity);
   for (auto& b : m_bodies) {
-    b->applied.use_gravity = !b->component->useGravity;  // forces apply_settings to set it again
+    b->applied.use_gravity = !b->component->use_gravity;  // forces apply_settings to set it again
     apply_settings(*b);
   }
 }
@@ -184,7 +184,7 @@ void PhysicsWorld::join(RigidBody& r) {
   b.tag.body = &b;
   b.body->setUserPointer(&b.tag);
   b.applied.mass = -1;  // nothing applied yet
-  if (r.isKinematic) switch_kinematic(b, true);
+  if (r.is_kinematic) switch_kinematic(b, true);
   apply_settings(b);
   if (!b.kinematic) {
     b.body->setLinearVelocity(to_bt(r.m_velocity));
@@ -269,14 +269,14 @@ void PhysicsWorld::rebuild(BodyRecord& b) {
 
 void PhysicsWorld::apply_settings(BodyRecord& b) {
   RigidBody& r = *b.component;
-  if (r.isKinematic != b.kinematic) switch_kinematic(b, r.isKinematic);
+  if (r.is_kinematic != b.kinematic) switch_kinematic(b, r.is_kinematic);
   BodySettings want;
   want.mass = std::max(r.mass, k_min_mass);
-  want.use_gravity = r.useGravity;
+  want.use_gravity = r.use_gravity;
   want.drag = std::max(r.drag, 0.0f);
-  want.angular_drag = std::max(r.angularDrag, 0.0f);
-  const bool freeze[6] = {r.freezePositionX, r.freezePositionY, r.freezePositionZ,
-                          r.freezeRotationX, r.freezeRotationY, r.freezeRotationZ};
+  want.angular_drag = std::max(r.angular_drag, 0.0f);
+  const bool freeze[6] = {r.freeze_position_x, r.freeze_position_y, r.freeze_position_z,
+                          r.freeze_rotation_x, r.freeze_rotation_y, r.freeze_rotation_z};
   std::copy(std::begin(freeze), std::end(freeze), std::begin(want.freeze));
   if (want == b.applied) return;
   btRigidBody& body = *b.body;
@@ -330,7 +330,7 @@ void PhysicsWorld::switch_kinematic(BodyRecord& b, bool kinematic) {
   }
   b.kinematic = kinematic;
   b.applied.mass = std::max(b.component->mass, k_min_mass);
-  b.component->isKinematic = kinematic;
+  b.component->is_kinematic = kinematic;
   // Both kinds pair differently (kinematic bodies push nothing): begun contacts end.
   forget_pairs(b.serial);
   if (was_in) add_body_to_world(b);
@@ -385,7 +385,7 @@ void PhysicsWorld::place(ColliderRecord& c) {
   if (c.placed || c.failed) return;
   Collider& comp = *c.component;
   BodyRecord* owner = owner_for(comp);
-  c.trigger = comp.isTrigger;
+  c.trigger = comp.is_trigger;
   const btTransform base = owner ? owner->body->getWorldTransform() : btTransform::getIdentity();
   const PlacedPose pose = pose_relative_to(base, comp);
   try {

@@ -67,19 +67,19 @@ void RigidBody::add_impulse(const Vec3& impulse) {
 
 void RigidBody::set_kinematic(bool kinematic) {
   if (m_world) m_world->set_kinematic(*this, kinematic);
-  isKinematic = kinematic;
+  is_kinematic = kinematic;
 }
 
 void RigidBody::freeze() {
-  freezePositionX = freezePositionY = freezePositionZ = true;
-  freezeRotationX = freezeRotationY = freezeRotationZ = true;
+  freeze_position_x = freeze_position_y = freeze_position_z = true;
+  freeze_rotation_x = freeze_rotation_y = freeze_rotation_z = true;
   set_velocity_zero();
   if (m_world) m_world->apply_settings(*m_record);
 }
 
 void RigidBody::release() {
-  freezePositionX = freezePositionY = freezePositionZ = false;
-  freezeRotationX = freezeRotationY = freezeRotationZ = false;
+  freeze_position_x = freeze_position_y = freeze_position_z = false;
+  freeze_rotation_x = freeze_rotation_y = freeze_rotation_z = false;
   if (m_world) m_world->apply_settings(*m_record);
 }
 

@@ -16,12 +16,12 @@ class RigidBody : public Behaviour {
  public:
   // Fields the scenes set. A change made while the body is in the world takes effect at the next physics step.
   float mass = 1;              ///< kg; values below 0.001 count as 0.001
-  bool isKinematic = false;    ///< follows its object's transform and pushes dynamic bodies; never pushed
-  bool useGravity = true;
+  bool is_kinematic = false;    ///< follows its object's transform and pushes dynamic bodies; never pushed
+  bool use_gravity = true;
   float drag = 0;              ///< linear slowdown: about 1 / (1 + drag) of the speed is left after a second
-  float angularDrag = 0.05f;   ///< the same for turning
-  bool freezePositionX = false, freezePositionY = false, freezePositionZ = false;
-  bool freezeRotationX = false, freezeRotationY = false, freezeRotationZ = false;
+  float angular_drag = 0.05f;   ///< the same for turning
+  bool freeze_position_x = false, freeze_position_y = false, freeze_position_z = false;
+  bool freeze_rotation_x = false, freeze_rotation_y = false, freeze_rotation_z = false;
 
   ~RigidBody() override;
 

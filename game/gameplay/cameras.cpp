@@ -23,8 +23,8 @@ void CameraControlls_ZR61::open_view(const char* method, int mode, lp::GameObjec
     return;
   }
   camera->mode = mode;
-  if (mode == lp::VehicleCamera::k_fixed) camera->fixedTarget = lp::Ref<lp::GameObject>(view);
-  else camera->followTarget = lp::Ref<lp::GameObject>(view);
+  if (mode == lp::VehicleCamera::k_fixed) camera->fixed_target = lp::Ref<lp::GameObject>(view);
+  else camera->follow_target = lp::Ref<lp::GameObject>(view);
   if (lp::GameObject* b = hide.get()) b->set_active(false);
   if (lp::GameObject* b = show.get()) b->set_active(true);
 }

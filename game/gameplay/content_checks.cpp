@@ -168,19 +168,19 @@ void check_vehicle_manager(const VehicleManager_ZR61& manager, const missionstar
       if (!entry(i)) errors.push_back(fmt::format("{}: empty slot", at(o, fmt::format("{}[{}]", field, i))));
   };
   check_list("vehicles", manager.vehicles.size(), [&](std::size_t i) { return manager.vehicles[i].get() != nullptr; });
-  check_list("vehicleObjects", manager.vehicleObjects.size(),
-             [&](std::size_t i) { return manager.vehicleObjects[i].get() != nullptr; });
+  check_list("vehicleObjects", manager.vehicle_objects.size(),
+             [&](std::size_t i) { return manager.vehicle_objects[i].get() != nullptr; });
 
   if (level && level->car1) {
     const lp::GameObject* car1 = level->car1.get();
-    if (!manager.vehicleObjects.empty() && manager.vehicleObjects[0] && manager.vehicleObjects[0].get() != car1)
+    if (!manager.vehicle_objects.empty() && manager.vehicle_objects[0] && manager.vehicle_objects[0].get() != car1)
       errors.push_back(fmt::format("{}: slot 0 holds '{}'; the scene starts with car1 '{}'",
-                                   at(o, "VehicleManager_ZR61.vehicleObjects[0]"), manager.vehicleObjects[0]->path(),
+                                   at(o, "VehicleManager_ZR61.vehicleObjects[0]"), manager.vehicle_objects[0]->path(),
                                    car1->path()));
   }
   if (level && level->Dummytruck) {
-    for (std::size_t i = 0; i < manager.vehicleObjects.size(); ++i)
-      if (manager.vehicleObjects[i].get() == level->Dummytruck.get())
+    for (std::size_t i = 0; i < manager.vehicle_objects.size(); ++i)
+      if (manager.vehicle_objects[i].get() == level->Dummytruck.get())
         errors.push_back(fmt::format("{}: the Dummytruck '{}' is in a slot; it is never driven",
                                      at(o, fmt::format("VehicleManager_ZR61.vehicleObjects[{}]", i)),
                                      level->Dummytruck->path()));

@@ -329,8 +329,8 @@ void missionstart_ZR61::run_step(const LevelStep& step) {
       if (step.op == LevelOp::FollowTarget) {
         camera->set_follow_target(&object(step.a));
       } else {
-        camera->followHeight = k_far_follow_height;
-        camera->followDistance = k_far_follow_distance;
+        camera->follow_height = k_far_follow_height;
+        camera->follow_distance = k_far_follow_distance;
       }
       break;
     }
@@ -425,8 +425,8 @@ void missionstart_ZR61::StartGamePlayMR() {
     lp::GameObject& car = object(name);
     auto* controller = car.get_component<lp::VehicleController>();
     if (!controller) scene_error(fmt::format("missionstart_ZR61: '{}' ({}) has no VehicleController", car.path(), name));
-    controller->maxSpeedForward = k_ramp_top_speed;
-    controller->maxDriveSlip = k_ramp_drive_slip;
+    controller->max_speed_forward = k_ramp_top_speed;
+    controller->max_drive_slip = k_ramp_drive_slip;
   }
 
   object("car2").set_active(false);

@@ -28,21 +28,21 @@ void VehicleManager_ZR61::on_start() {
   stored.set_int(keys::PreviousPlayer, 0);
   stored.set_int(keys::SelectedPlayer, 0);
   stored.set_int(keys::PreviousPlayer, 0);
-  defaultVehicle = stored.get_int(keys::SelectedPlayer, defaultVehicle);
-  stored.set_int(keys::PreviousPlayer, defaultVehicle);
+  default_vehicle = stored.get_int(keys::SelectedPlayer, default_vehicle);
+  stored.set_int(keys::PreviousPlayer, default_vehicle);
 
   switch_off_other_mode_input();
 
   // The package's start reads the mode and keys and takes every car out of control; the selection waits
   // until the other cars' objects are off.
-  const int slot = defaultVehicle;
-  defaultVehicle = -1;
+  const int slot = default_vehicle;
+  default_vehicle = -1;
   lp::VehicleManager::on_start();
-  defaultVehicle = slot;
+  default_vehicle = slot;
 
   lp::GameObject* kept = object_at(slot);
   for (int i = 0; i < static_cast<int>(slot_count()); ++i) {
-    lp::GameObject* o = i < static_cast<int>(vehicleObjects.size()) ? vehicleObjects[i].get() : nullptr;
+    lp::GameObject* o = i < static_cast<int>(vehicle_objects.size()) ? vehicle_objects[i].get() : nullptr;
     if (o && o != kept) o->set_active(false);
   }
   select(slot);
@@ -65,14 +65,14 @@ void VehicleManager_ZR61::switch_check() {
   if (sel < 0 || !vehicle_at(sel) || !object_at(sel)) {
     if (m_refused != sel)
       lp::log::warn("{}: VehicleManager_ZR61: SelectedPlayer {} names no car; still driving slot {}",
-                    game_object().path(), sel, defaultVehicle);
+                    game_object().path(), sel, default_vehicle);
     m_refused = sel;
     return;
   }
   m_refused.reset();
 
   stored.set_int(keys::PreviousPlayer, sel);
-  defaultVehicle = sel;
+  default_vehicle = sel;
   switch_off_other_mode_input();
   for (int i = 0; i < static_cast<int>(slot_count()); ++i) set_driven(i, false);
   object_at(sel)->set_active(true);
@@ -88,7 +88,7 @@ void VehicleManager_ZR61::switch_check() {
 
 void VehicleManager_ZR61::switch_off_other_mode_input() {
   lp::GameObject& own = game_object();
-  if (inputMode == "touch") {
+  if (input_mode == "touch") {
     for (lp::VehicleKeyboardInput* k : own.get_components<lp::VehicleKeyboardInput>()) k->set_enabled(false);
   } else {
     for (Vechiclemmobileinputs* m : own.get_components<Vechiclemmobileinputs>()) m->set_enabled(false);
@@ -118,10 +118,10 @@ lp::RigidBody* VehicleManager_ZR61::body_at(int slot) const {
 }
 
 void VehicleManager_ZR61::set_kinematic(const char* what, bool kinematic) {
-  lp::RigidBody* body = body_at(defaultVehicle);
+  lp::RigidBody* body = body_at(default_vehicle);
   if (!body) {
     lp::log::warn("{}: VehicleManager_ZR61.{}: no rigid body in slot {}", game_object().path(), what,
-                  defaultVehicle);
+                  default_vehicle);
     return;
   }
   body->set_kinematic(kinematic);
@@ -139,9 +139,9 @@ void VehicleManager_ZR61::hand_over(int slot, lp::GameObject& vehicle) {
   }
   const auto i = static_cast<std::size_t>(slot);
   if (vehicles.size() <= i) vehicles.resize(i + 1);
-  if (vehicleObjects.size() <= i) vehicleObjects.resize(i + 1);
+  if (vehicle_objects.size() <= i) vehicle_objects.resize(i + 1);
   vehicles[i] = vehicle.get_component_in_children<lp::VehicleController>(true);
-  vehicleObjects[i] = &vehicle;
+  vehicle_objects[i] = &vehicle;
 }
 
 void VehicleManager_ZR61::register_class(lp::Registry& registry) {

@@ -17,7 +17,7 @@ class RigidBody;
 namespace liftpark {
 
 /**
- * `defaultVehicle` is the default slot: the car being driven, which freeze and release act on.
+ * `default_vehicle` is the default slot: the car being driven, which freeze and release act on.
  *
  * Start: stores "PreviousPlayer" = 0, "SelectedPlayer" = 0, "PreviousPlayer" = 0; takes the default slot
  * from "SelectedPlayer" and stores it as "PreviousPlayer"; switches off, on its own object, the input

@@ -24,7 +24,7 @@ TEST(Vehicle, FullThrottleReachesParkingSpeedsAndNeverPassesTheTopSpeed) {
     TestWorld w;
     w.ground({0, 0, 0}, {0, 0, 0}, {50, 1, 600});
     VehicleController& car = w.car_on_ground();
-    car.maxSpeedForward = c.top;
+    car.max_speed_forward = c.top;
     w.run(1);
     car.throttle = 1;
     float fastest = 0;
@@ -47,8 +47,8 @@ TEST(Vehicle, NoJumpToSpeedFromAStandstill) {
   TestWorld w;
   w.ground();
   VehicleController& car = w.car_on_ground();
-  car.maxSpeedForward = 100;  // the game's tuning: no speed limit, no spin limit
-  car.maxDriveSlip = 0;
+  car.max_speed_forward = 100;  // the game's tuning: no speed limit, no spin limit
+  car.max_drive_slip = 0;
   w.run(2);
   ASSERT_NEAR(car.speed(), 0, 0.01f);
   car.throttle = 1;
@@ -106,7 +106,7 @@ TEST(Vehicle, ReverseThrottleBrakesThenDrivesBackward) {
   car.throttle = -1;
   w.run(4);
   EXPECT_LT(car.speed(), -2);
-  EXPECT_GE(car.speed(), -car.maxSpeedReverse - 0.05f);
+  EXPECT_GE(car.speed(), -car.max_speed_reverse - 0.05f);
 }
 
 TEST(Vehicle, AtRestItNeitherCreepsNorShakes) {
@@ -179,7 +179,7 @@ TEST(Vehicle, CarriedAlongByAMovingDeck) {
   deck.transform().set_position({0, -0.25f, 0});
   TestWorld::box(deck, {6, 0.5f, 8});
   RigidBody& deck_body = *deck.add_component<RigidBody>();
-  deck_body.isKinematic = true;
+  deck_body.is_kinematic = true;
   VehicleController& car = w.car_on_ground();
   w.run(2);
   const Vec3 start = car.transform().position();
@@ -207,7 +207,7 @@ TEST(Vehicle, WheelsFollowTheSuspensionAndSpin) {
   w.run(1);
   ASSERT_TRUE(car.model());
   EXPECT_GT(car.model()->wheels()[2].spin_rate, 0);
-  EXPECT_NEAR(car.model()->wheels()[2].spin_rate * car.wheelRadius, car.speed(), 0.3f);
+  EXPECT_NEAR(car.model()->wheels()[2].spin_rate * car.wheel_radius, car.speed(), 0.3f);
 }
 
 }  // namespace

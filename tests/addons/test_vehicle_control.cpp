@@ -70,7 +70,7 @@ struct ManagedLevel {
     w.ground();
     camera = &w.engine.create_object("Main Camera");
     camera->set_tag("MainCamera");
-    camera->add_component<VehicleCamera>()->followDamping = 0;
+    camera->add_component<VehicleCamera>()->follow_damping = 0;
     for (int i = 0; i < 3; ++i) {
       const std::string name = "Car" + std::to_string(i);
       cars[i] = &w.car_on_ground(6.0f * static_cast<float>(i), 0, 0, name.c_str());
@@ -79,10 +79,10 @@ struct ManagedLevel {
     GameObject& m = w.engine.create_object("Vehicles");
     m.set_tag("VManager");
     manager = m.add_component<VehicleManager>();
-    manager->inputMode = mode;
-    for (int i = 0; i < 3; ++i) manager->vehicleObjects[static_cast<std::size_t>(i)] = &cars[i]->game_object();
+    manager->input_mode = mode;
+    for (int i = 0; i < 3; ++i) manager->vehicle_objects[static_cast<std::size_t>(i)] = &cars[i]->game_object();
     manager->vehicles[1] = cars[1];  // slots may give the controller, the object or both
-    manager->defaultVehicle = 0;
+    manager->default_vehicle = 0;
   }
 
   bool keyboard_on(int i) const { return cars[i]->game_object().get_component<VehicleKeyboardInput>()->enabled(); }
@@ -97,14 +97,14 @@ TEST(VehicleManager, SelectHandsTheControlsAndTheCameraToTheNewCar) {
   EXPECT_FALSE(level.cars[2]->in_control());
   EXPECT_TRUE(level.keyboard_on(0));
   EXPECT_FALSE(level.keyboard_on(1));
-  EXPECT_EQ(level.camera->get_component<VehicleCamera>()->followTarget.get(), &level.cars[0]->game_object());
+  EXPECT_EQ(level.camera->get_component<VehicleCamera>()->follow_target.get(), &level.cars[0]->game_object());
 
   level.manager->select(1);
   EXPECT_FALSE(level.cars[0]->in_control());
   EXPECT_TRUE(level.cars[1]->in_control());
   EXPECT_FALSE(level.keyboard_on(0));
   EXPECT_TRUE(level.keyboard_on(1));
-  EXPECT_EQ(level.camera->get_component<VehicleCamera>()->followTarget.get(), &level.cars[1]->game_object());
+  EXPECT_EQ(level.camera->get_component<VehicleCamera>()->follow_target.get(), &level.cars[1]->game_object());
 
   // Only the new car takes the keyboard, and only it drives.
   level.w.engine.input().queue_key(Key::UpArrow, true);
@@ -155,10 +155,10 @@ TEST(VehicleCamera, FixedFollowAndSwitchedOff) {
   spot.transform().set_position_and_rotation({-3, 8, 2}, euler_to_quat({30, 45, 0}));
   GameObject& cam = w.engine.create_object("Camera");
   VehicleCamera& vc = *cam.add_component<VehicleCamera>();
-  vc.fixedTarget = &spot;
-  vc.followTarget = &target;
-  vc.followDistance = 6;
-  vc.followHeight = 2;
+  vc.fixed_target = &spot;
+  vc.follow_target = &target;
+  vc.follow_distance = 6;
+  vc.follow_height = 2;
 
   vc.mode = VehicleCamera::k_fixed;
   w.run(0.1);

@@ -342,7 +342,7 @@ TEST(PhysicsRegistry, ScenesReachTheComponentsByName) {
   auto* box = dynamic_cast<BoxCollider*>(made.get());
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(box->size, Vec3(1, 2, 3));
-  EXPECT_TRUE(box->isTrigger);
+  EXPECT_TRUE(box->is_trigger);
   EXPECT_TRUE(box_class.derives_from(registry.get("Collider")));
   for (const char* name : {"RigidBody", "SphereCollider", "CapsuleCollider", "MeshCollider"})
     EXPECT_TRUE(registry.get(name).create) << name;

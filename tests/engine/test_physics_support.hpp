@@ -60,7 +60,7 @@ class PhysicsScene : public ::testing::Test {
     if (mass > 0) o.add_component<RigidBody>()->mass = mass;
     auto* c = o.add_component<BoxCollider>();
     c->size = size;
-    c->isTrigger = trigger;
+    c->is_trigger = trigger;
     c->refresh();
     return o;
   }

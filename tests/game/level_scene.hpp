@@ -141,12 +141,12 @@ struct LevelScene {
     lp::GameObject& vm = engine.create_object("VManager");
     vm.set_tag("VManager");
     manager = vm.add_component<VehicleManager_ZR61>();
-    manager->inputMode = "touch";
-    manager->previousVehicleKey = "";
-    manager->nextVehicleKey = "";
+    manager->input_mode = "touch";
+    manager->previous_vehicle_key = "";
+    manager->next_vehicle_key = "";
     for (int i = 0; i < 3; ++i) {
       lp::GameObject* car = objects[i == 0 ? "car1" : i == 1 ? "car2" : "car3"];
-      manager->vehicleObjects[static_cast<std::size_t>(i)] = car;
+      manager->vehicle_objects[static_cast<std::size_t>(i)] = car;
       manager->vehicles[static_cast<std::size_t>(i)] = car->get_component<lp::VehicleController>();
     }
 
@@ -171,15 +171,15 @@ struct LevelScene {
     for (const auto& [name, o] : objects) {
       std::string s = pose(*o);
       if (auto* body = o->get_component<lp::RigidBody>())
-        s += fmt::format(" frozen {} kinematic {}", body->freezePositionX, body->isKinematic);
+        s += fmt::format(" frozen {} kinematic {}", body->freeze_position_x, body->is_kinematic);
       out[name] = s;
     }
     for (std::size_t i = 0; i < ramp_groups.size(); ++i) out[ramp_groups[i]->name()] = pose(*ramp_groups[i]);
     for (const auto* e : enemies) out[e->name()] = pose(*e);
     for (int i = 0; i < 3; ++i) out[fmt::format("slot {}", i)] = slot(i);
     out["driven"] = manager->current_object() ? manager->current_object()->name() : "none";
-    out["follow target"] = driving_view->followTarget ? driving_view->followTarget->name() : "none";
-    out["follow height and distance"] = fmt::format("{} {}", driving_view->followHeight, driving_view->followDistance);
+    out["follow target"] = driving_view->follow_target ? driving_view->follow_target->name() : "none";
+    out["follow height and distance"] = fmt::format("{} {}", driving_view->follow_height, driving_view->follow_distance);
     out["countdown"] = fmt::format("{} {}", countdown->enabled() ? "on" : "off", countdown->timeToCompleteLevel);
     out["far clip"] = fmt::format("{}", lens->far_clip_plane);
     out["skybox"] = lp::render_settings().skybox;

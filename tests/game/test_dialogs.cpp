@@ -96,7 +96,7 @@ TEST_F(Dialogs, PauseFreezesEverythingAndResumeGoesOnFromThere) {
   EXPECT_TRUE(missionstart_ZR61::again);
   EXPECT_TRUE(TimeManager_ZR61::isGamePaused);
   EXPECT_EQ(m_engine.clock().time_scale(), 0);
-  EXPECT_TRUE(car1_body().isKinematic) << "the driven car is frozen";
+  EXPECT_TRUE(car1_body().is_kinematic) << "the driven car is frozen";
   EXPECT_FALSE(m_scene->panels.controls->active_self());
   EXPECT_TRUE(m_scene->panels.loading->active_self());
   const float frozen = m_scene->countdown->timeToCompleteLevel;
@@ -111,7 +111,7 @@ TEST_F(Dialogs, PauseFreezesEverythingAndResumeGoesOnFromThere) {
   EXPECT_EQ(m_engine.clock().time_scale(), 1);
   EXPECT_FALSE(TimeManager_ZR61::isGamePaused);
   EXPECT_FALSE(missionstart_ZR61::again);
-  EXPECT_FALSE(car1_body().isKinematic);
+  EXPECT_FALSE(car1_body().is_kinematic);
   EXPECT_TRUE(m_scene->panels.controls->active_self());
   EXPECT_TRUE(m_scene->panels.pause_button->active_self());
   EXPECT_TRUE(m_scene->panels.timebar->active_self());
@@ -198,7 +198,7 @@ TEST_F(Dialogs, AfterTimeUpNoOutcomeOpensAndTheRestartComesFourSecondsLater) {
   ASSERT_TRUE(ok("Dia_TimesUp"));
   EXPECT_TRUE(m_scene->panels.timesup->active_self());
   EXPECT_TRUE(dialogs->diaCalled);
-  EXPECT_TRUE(car1_body().isKinematic);
+  EXPECT_TRUE(car1_body().is_kinematic);
   ASSERT_TRUE(ok("Dia_Success"));
   ASSERT_TRUE(ok("Dia_Failed"));
   EXPECT_FALSE(m_scene->panels.success->active_self());

@@ -165,8 +165,8 @@ TEST_F(LevelSetup, StartLetsGoOfTheCarsUpToTheFirstOneWithoutABody) {
   lp::GameObject& plain = m_engine.create_object("NoBody");
   scene().level->myCars = {&scene()["car1"], &plain, &scene()["car2"]};
   ASSERT_TRUE(call(*scene().level, "missionstart_ZR61", "StartMission"));
-  EXPECT_FALSE(scene()["car1"].get_component<lp::RigidBody>()->freezePositionX);
-  EXPECT_TRUE(scene()["car2"].get_component<lp::RigidBody>()->freezePositionX);
+  EXPECT_FALSE(scene()["car1"].get_component<lp::RigidBody>()->freeze_position_x);
+  EXPECT_TRUE(scene()["car2"].get_component<lp::RigidBody>()->freeze_position_x);
   EXPECT_TRUE(scene()["pauseButton"].active_self()) << "the rest of the start runs";
   EXPECT_EQ(lp::log::count_containing("myCars"), 0u) << "quietly";
 }
@@ -223,8 +223,8 @@ TEST_F(LevelSetup, RampLevelsDriveTheirRangesVehicleFromTheirOwnStartMarker) {
     for (const char* car : {"car1", "car2", "car3", "car4", "ambu"}) {
       EXPECT_TRUE(at(car, *scene().ramp_starts[static_cast<std::size_t>(c.number)])) << car;
       auto* controller = scene()[car].get_component<lp::VehicleController>();
-      EXPECT_NEAR(controller->maxSpeedForward, 100 / 3.6, 1e-4) << car;
-      EXPECT_EQ(controller->maxDriveSlip, 0) << car;
+      EXPECT_NEAR(controller->max_speed_forward, 100 / 3.6, 1e-4) << car;
+      EXPECT_EQ(controller->max_drive_slip, 0) << car;
     }
     EXPECT_EQ(after["car2"].rfind("hidden", 0), 0u);
     EXPECT_EQ(after["car4"].rfind("hidden", 0), 0u);

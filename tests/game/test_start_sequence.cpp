@@ -66,13 +66,13 @@ class SecondVehicle : public GameTest {
 
 TEST_F(SecondVehicle, WaitsForItsStartButtonWithTheCarFrozen) {
   EXPECT_FALSE(m_start->Controlls->active_self());
-  EXPECT_TRUE(m_body->freezePositionX && m_body->freezeRotationY);
+  EXPECT_TRUE(m_body->freeze_position_x && m_body->freeze_rotation_y);
   EXPECT_FALSE(m_start->MainCamera1->active_self());
 
   ASSERT_TRUE(call(*m_start, "StartGameMission_ZR61", "startGame"));
   EXPECT_FALSE(m_start->dialogMission->active_self());
   EXPECT_TRUE(m_start->Controlls->active_self());
-  EXPECT_FALSE(m_body->freezePositionX || m_body->freezeRotationY);
+  EXPECT_FALSE(m_body->freeze_position_x || m_body->freeze_rotation_y);
   EXPECT_TRUE(m_start->MainCamera1->active_self());
   EXPECT_FALSE(m_start->MainCamerA2->active_self());
 }

@@ -16,7 +16,7 @@ using Cameras = DrivingTest;
 TEST_F(Cameras, ViewButtonsCycleFrontBackFollow) {
   lp::GameObject& main = m_engine.create_object("Main Camera");
   lp::VehicleCamera& vc = *main.add_component<lp::VehicleCamera>();
-  vc.followDamping = 0;
+  vc.follow_damping = 0;
   lp::GameObject& car = m_engine.create_object("Car");
   lp::GameObject& front = m_engine.create_object("FrontView", &car);
   front.transform().set_local_position({0, 1.5f, 3});
@@ -49,7 +49,7 @@ TEST_F(Cameras, ViewButtonsCycleFrontBackFollow) {
   const Step steps[] = {
       {&CameraControlls_ZR61::frontCam, 0, &front, nullptr, 1, {0, 1.5f, 3}},
       {&CameraControlls_ZR61::backCam, 0, &back, nullptr, 2, {0, 2, -6}},
-      {&CameraControlls_ZR61::smooothFollowCam, 1, &back, &car, 0, {0, vc.followHeight, -vc.followDistance}},
+      {&CameraControlls_ZR61::smooothFollowCam, 1, &back, &car, 0, {0, vc.follow_height, -vc.follow_distance}},
   };
   int shown = 0;
   for (const Step& s : steps) {
@@ -57,9 +57,9 @@ TEST_F(Cameras, ViewButtonsCycleFrontBackFollow) {
     ASSERT_TRUE(btn[shown]->active_self()) << "the press goes to the visible button";
     (views.*s.press)();
     EXPECT_EQ(vc.mode, s.mode);
-    EXPECT_EQ(vc.fixedTarget.get(), s.fixed);
+    EXPECT_EQ(vc.fixed_target.get(), s.fixed);
     if (s.follow) {
-      EXPECT_EQ(vc.followTarget.get(), s.follow);
+      EXPECT_EQ(vc.follow_target.get(), s.follow);
     }
     for (int i = 0; i < 3; ++i) EXPECT_EQ(btn[i]->active_self(), i == s.visible) << "button " << i;
     frames(1);

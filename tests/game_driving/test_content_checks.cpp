@@ -99,16 +99,16 @@ TEST_F(ContentChecks, EachBreakIsReportedByObjectAndField) {
        "field 'missionstart_ZR61.MRlevels[7]': empty entry"},
       {"too few slots", [](ContentChecks& t) { t.manager().vehicles.pop_back(); },
        "object 'VManager': field 'VehicleManager_ZR61.vehicles': 2 slots, at least 3 expected"},
-      {"an empty slot", [](ContentChecks& t) { t.manager().vehicleObjects[2] = {}; },
+      {"an empty slot", [](ContentChecks& t) { t.manager().vehicle_objects[2] = {}; },
        "field 'VehicleManager_ZR61.vehicleObjects[2]': empty slot"},
       {"slot 0 not car1",
        [](ContentChecks& t) {
-         t.manager().vehicleObjects[0] = lp::Ref<lp::GameObject>(&find(t.roots, "Vehicles/car2"));
+         t.manager().vehicle_objects[0] = lp::Ref<lp::GameObject>(&find(t.roots, "Vehicles/car2"));
        },
        "field 'VehicleManager_ZR61.vehicleObjects[0]': slot 0 holds 'Vehicles/car2'"},
       {"the dummy truck in a slot",
        [](ContentChecks& t) {
-         t.manager().vehicleObjects[2] = lp::Ref<lp::GameObject>(&find(t.roots, "Vehicles/Dummytruck"));
+         t.manager().vehicle_objects[2] = lp::Ref<lp::GameObject>(&find(t.roots, "Vehicles/Dummytruck"));
        },
        "the Dummytruck 'Vehicles/Dummytruck' is in a slot"},
       {"a car of myCars without a body",

@@ -18,14 +18,14 @@ class VehicleSwitching : public DrivingTest {
     ground();
     m_camera = &m_engine.create_object("Main Camera");
     m_camera->set_tag("MainCamera");
-    m_camera->add_component<lp::VehicleCamera>()->followDamping = 0;
+    m_camera->add_component<lp::VehicleCamera>()->follow_damping = 0;
     for (int i = 0; i < 3; ++i) m_cars[i] = &car("Car" + std::to_string(i), {8.0f * static_cast<float>(i), 0.7f, 0});
     lp::GameObject& m = m_engine.create_object("VManager");
     m.set_tag("VManager");
     m_manager = m.add_component<VehicleManager_ZR61>();
     m_own_keyboard = m.add_component<lp::VehicleKeyboardInput>();
     m_own_touch = m.add_component<Vechiclemmobileinputs>();
-    m_manager->inputMode = mode;
+    m_manager->input_mode = mode;
     for (int i = 0; i < filled; ++i) m_manager->hand_over(i, m_cars[i]->game_object());
   }
 
@@ -67,7 +67,7 @@ TEST_F(VehicleSwitching, StartKeepsOnlySlotZeroPerMode) {
 
     EXPECT_EQ(stored("SelectedPlayer"), 0);
     EXPECT_EQ(stored("PreviousPlayer"), 0);
-    EXPECT_EQ(m_manager->defaultVehicle, 0);
+    EXPECT_EQ(m_manager->default_vehicle, 0);
     EXPECT_EQ(m_manager->current_slot(), 0);
     const bool touch = std::string(mode) == "touch";
     EXPECT_EQ(m_own_touch->enabled(), touch);
@@ -82,7 +82,7 @@ TEST_F(VehicleSwitching, StartKeepsOnlySlotZeroPerMode) {
       EXPECT_FALSE(object(i).active_self()) << "car " << i;
       EXPECT_FALSE(m_cars[i]->in_control()) << "car " << i;
     }
-    EXPECT_EQ(m_camera->get_component<lp::VehicleCamera>()->followTarget.get(), &object(0));
+    EXPECT_EQ(m_camera->get_component<lp::VehicleCamera>()->follow_target.get(), &object(0));
   }
 }
 
@@ -90,26 +90,26 @@ TEST_F(VehicleSwitching, SelectedPlayerOneDrivesSlotOneFromTheNextFrame) {
   started();
   // A pause froze car 0 before the parking spot asked for the next car.
   m_manager->FreezeVehicle();
-  ASSERT_TRUE(body(0).isKinematic);
+  ASSERT_TRUE(body(0).is_kinematic);
   const lp::Vec3 car0_at = position_of(*m_cars[0]);
 
   store("PreviousPlayer", 0);
   store("SelectedPlayer", 1);
   frames(1);
   EXPECT_EQ(m_manager->current_slot(), 1);
-  EXPECT_EQ(m_manager->defaultVehicle, 1);
+  EXPECT_EQ(m_manager->default_vehicle, 1);
   EXPECT_EQ(stored("PreviousPlayer"), 1);
   EXPECT_EQ(stored("SelectedPlayer"), 1);
   EXPECT_TRUE(object(1).active_self());
   EXPECT_TRUE(m_cars[1]->in_control());
   EXPECT_TRUE(inputs_on(1));
-  EXPECT_FALSE(body(1).isKinematic);
+  EXPECT_FALSE(body(1).is_kinematic);
   EXPECT_FALSE(m_cars[0]->in_control());
   EXPECT_FALSE(inputs_on(0));
-  EXPECT_FALSE(body(0).isKinematic);
+  EXPECT_FALSE(body(0).is_kinematic);
   EXPECT_TRUE(object(0).active_self()) << "car 0 stays in the level";
   EXPECT_EQ(m_own_touch->target.get(), m_cars[1]);
-  EXPECT_EQ(m_camera->get_component<lp::VehicleCamera>()->followTarget.get(), &object(1));
+  EXPECT_EQ(m_camera->get_component<lp::VehicleCamera>()->follow_target.get(), &object(1));
 
   // The drive buttons now move car 1; car 0 stays where it was.
   Controlsvertical::SteeringEular = 1;
@@ -138,7 +138,7 @@ TEST_F(VehicleSwitching, RefusesSlotsThatNameNoCar) {
     store("SelectedPlayer", c.selected);
     frames(5);
     EXPECT_EQ(m_manager->current_slot(), 0);
-    EXPECT_EQ(m_manager->defaultVehicle, 0);
+    EXPECT_EQ(m_manager->default_vehicle, 0);
     EXPECT_EQ(stored("PreviousPlayer"), 0);
     EXPECT_TRUE(m_cars[0]->in_control());
     EXPECT_TRUE(object(0).get_component<Vechiclemmobileinputs>()->enabled());
@@ -150,16 +150,16 @@ TEST_F(VehicleSwitching, RefusesSlotsThatNameNoCar) {
 TEST_F(VehicleSwitching, FreezeAndReleaseFollowTheSwitch) {
   started();
   m_manager->FreezeVehicle();
-  EXPECT_TRUE(body(0).isKinematic);
+  EXPECT_TRUE(body(0).is_kinematic);
   m_manager->ReleaseVehicle();
-  EXPECT_FALSE(body(0).isKinematic);
+  EXPECT_FALSE(body(0).is_kinematic);
 
   store("SelectedPlayer", 1);
   frames(1);
   ASSERT_EQ(m_manager->current_slot(), 1);
   m_manager->FreezeVehicle();
-  EXPECT_TRUE(body(1).isKinematic);
-  EXPECT_FALSE(body(0).isKinematic);
+  EXPECT_TRUE(body(1).is_kinematic);
+  EXPECT_FALSE(body(0).is_kinematic);
 
   // Frozen, the car keeps its pose though the drive value pushes it.
   const lp::Vec3 at = position_of(*m_cars[1]);
@@ -167,7 +167,7 @@ TEST_F(VehicleSwitching, FreezeAndReleaseFollowTheSwitch) {
   run(1);
   EXPECT_LT(glm::length(position_of(*m_cars[1]) - at), 1e-4f);
   m_manager->ReleaseVehicle();
-  EXPECT_FALSE(body(1).isKinematic);
+  EXPECT_FALSE(body(1).is_kinematic);
   run(1.5);
   EXPECT_GT(glm::length(position_of(*m_cars[1]) - at), 0.5f);
 
