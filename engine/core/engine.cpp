@@ -23,15 +23,18 @@ void log_failure(const Behaviour* component, std::string_view what, std::string_
 }  // namespace
 
 // Runs one hook or call, logging whatever it throws: the frame always goes on.
+// Returns whether it ran without throwing.
 template <class Fn>
-static void run_guarded(const Behaviour* component, std::string_view what, Fn&& fn) {
+static bool run_guarded(const Behaviour* component, std::string_view what, Fn&& fn) {
   try {
     fn();
+    return true;
   } catch (const std::exception& e) {
     log_failure(component, what, e.what());
   } catch (...) {
     log_failure(component, what, "unknown exception");
   }
+  return false;
 }
 
 Engine::Engine() : m_settings(Settings::in_memory()), m_previous(g_current) { g_current = this; }
@@ -59,18 +62,15 @@ void Engine::guarded(const Behaviour* component, std::string_view what, const st
 }
 
 bool Engine::call_method(Behaviour& target, const MethodInfo& method, const Scalar& argument) {
-  bool ok = true;
+  // The component is looked at again only after the call (it may be gone by then): the failure is
+  // rethrown into run_guarded, which logs it like any hook's.
   Ref<Behaviour> keep(&target);
   try {
     method.call(target, argument);
-  } catch (const std::exception& e) {
-    ok = false;
-    log_failure(keep.get(), method.name, e.what());
+    return true;
   } catch (...) {
-    ok = false;
-    log_failure(keep.get(), method.name, "unknown exception");
+    return run_guarded(keep.get(), method.name, [] { throw; });
   }
-  return ok;
 }
 
 // ---- joining and leaving the world ----
@@ -290,15 +290,11 @@ void Engine::leave_world(GameObject& object) {
   // Switched off first, the whole tree, then destroyed: a destroy hook sees its neighbours already off.
   std::vector<Ref<Behaviour>> created;
   std::vector<Ref<GameObject>> objects;
-  object.m_destroy_pending = true;
+  mark_destroy_pending(object);
   std::function<void(GameObject&)> walk = [&](GameObject& o) {
-    o.m_destroy_pending = true;
     objects.emplace_back(&o);
-    for (const auto& c : o.m_components) {
-      c->m_destroy_pending = true;
-      c->stop_all_routines();
+    for (const auto& c : o.m_components)
       if (c->m_created) created.emplace_back(c.get());
-    }
     for (const auto& child : o.m_children) walk(*child);
   };
   walk(object);
