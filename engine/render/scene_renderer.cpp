@@ -27,8 +27,13 @@ constexpr int k_shadow_size = 1024;
 constexpr float k_shadow_half_extent = 35;  // metres each side of the shadowed area's centre
 constexpr float k_shadow_depth = 200;
 constexpr float k_shadow_ahead = 24;        // the area's centre lies this far in front of the camera
+constexpr int k_plane_cells = 8;
 
-const char* k_mesh_vs = R"(#version 330 core
+// The lighting and the fog are worked out per vertex and only the texture and the shadow are looked up per
+// pixel: on a software rasteriser every per-pixel operation is paid for across the whole screen. Faces are
+// flat on boxes and wedges, the wide planes are drawn as grids (see `grid_plane`), and back faces are never
+// drawn, so the picture barely differs from lighting each pixel.
+const char* k_mesh_vs = R"(
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec2 a_uv;
@@ -37,38 +42,6 @@ layout(location = 7) in vec4 i_color;
 layout(location = 8) in vec4 i_tiling;
 uniform mat4 u_view_proj;
 uniform mat4 u_light_view_proj;
-out vec3 v_world;
-out vec3 v_normal;
-out vec2 v_uv;
-out vec4 v_color;
-out vec3 v_shadow;
-void main() {
-  vec4 world = i_model * vec4(a_position, 1.0);
-  mat3 m = mat3(i_model);
-  // The inverse transpose of rotation times scale, without an inverse: divide by the squared scale.
-  vec3 s2 = vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2]));
-  v_normal = m * (a_normal / max(s2, vec3(1e-8)));
-  v_world = world.xyz;
-  v_uv = a_uv * i_tiling.xy;
-  v_color = i_color;
-  // The shadow map's coordinates, nudged along the normal against acne; linear across a triangle under an
-  // orthographic sun, so per vertex is exact.
-  vec4 s = u_light_view_proj * vec4(world.xyz + normalize(v_normal) * 0.06, 1.0);
-  v_shadow = s.xyz * 0.5 + 0.5;
-  gl_Position = u_view_proj * world;
-}
-)";
-
-// Compiled twice, with and without SHADOWS: a branch on a uniform still runs both sides on a software
-// rasteriser.
-const char* k_mesh_fs = R"(
-in vec3 v_world;
-in vec3 v_normal;
-in vec2 v_uv;
-in vec4 v_color;
-in vec3 v_shadow;
-uniform sampler2D u_texture;
-uniform sampler2DShadow u_shadow_map;
 uniform vec3 u_sun_dir;
 uniform vec3 u_sun_color;
 uniform vec3 u_ambient;
@@ -77,24 +50,60 @@ uniform vec3 u_fog_color;
 uniform float u_fog_density;
 uniform vec3 u_far_color;
 uniform float u_far;
+out vec3 v_ambient;  // the colour lit by the sky alone, already faded by the fog
+out vec3 v_sun;      // what the sun adds where it is not shadowed, faded alike
+out vec4 v_fog;      // the fog's own colour, and the colour's alpha
+out vec2 v_uv;
+out vec3 v_shadow;
+void main() {
+  vec4 world = i_model * vec4(a_position, 1.0);
+  mat3 m = mat3(i_model);
+  // The inverse transpose of rotation times scale, without an inverse: divide by the squared scale.
+  vec3 s2 = vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2]));
+  vec3 n = normalize(m * (a_normal / max(s2, vec3(1e-8))));
+  float ndl = max(dot(n, -u_sun_dir), 0.0);
+  vec3 to_eye = world.xyz - u_camera;
+  float d2 = dot(to_eye, to_eye);
+  float fog = 1.0 - exp2(-u_fog_density * u_fog_density * 1.442695 * d2);
+  float far = smoothstep(0.49 * u_far * u_far, u_far * u_far, d2);
+  float keep = (1.0 - fog) * (1.0 - far);
+  v_ambient = i_color.rgb * u_ambient * (0.9 + 0.35 * n.y) * keep;
+  v_sun = i_color.rgb * u_sun_color * ndl * keep;
+  v_fog = vec4(u_fog_color * fog * (1.0 - far) + u_far_color * far, i_color.a);
+  v_uv = a_uv * i_tiling.xy;
+  // The shadow map's coordinates, nudged along the normal against acne; linear across a triangle under an
+  // orthographic sun, so per vertex is exact.
+  vec4 s = u_light_view_proj * vec4(world.xyz + n * 0.06, 1.0);
+  v_shadow = s.xyz * 0.5 + 0.5;
+  gl_Position = u_view_proj * world;
+}
+)";
+
+// Compiled for each pairing of SHADOWS and TEXTURED: a branch on a uniform still runs both sides on a
+// software rasteriser.
+const char* k_mesh_fs = R"(
+in vec3 v_ambient;
+in vec3 v_sun;
+in vec4 v_fog;
+in vec2 v_uv;
+in vec3 v_shadow;
+uniform sampler2D u_texture;
+uniform sampler2DShadow u_shadow_map;
 out vec4 out_color;
 
 void main() {
-  vec3 n = normalize(gl_FrontFacing ? v_normal : -v_normal);
-  vec4 base = v_color * texture(u_texture, v_uv);
-  float ndl = max(dot(n, -u_sun_dir), 0.0);
+  vec3 light = v_sun;
 #ifdef SHADOWS
   // Outside the map the border (depth 1) compares as lit; beyond its far side too, by the clamp.
-  ndl *= texture(u_shadow_map, vec3(v_shadow.xy, min(v_shadow.z, 1.0)));
+  light *= texture(u_shadow_map, vec3(v_shadow.xy, min(v_shadow.z, 1.0)));
 #endif
-  vec3 ambient = u_ambient * (0.9 + 0.35 * n.y);
-  vec3 color = base.rgb * (ambient + u_sun_color * ndl);
-  vec3 to_eye = v_world - u_camera;
-  float d2 = dot(to_eye, to_eye);
-  float fog = 1.0 - exp2(-u_fog_density * u_fog_density * 1.442695 * d2);
-  color = mix(color, u_fog_color, fog);
-  color = mix(color, u_far_color, smoothstep(0.49 * u_far * u_far, u_far * u_far, d2));
-  out_color = vec4(color, base.a);
+  light += v_ambient;
+#ifdef TEXTURED
+  vec4 base = texture(u_texture, v_uv);
+  out_color = vec4(base.rgb * light + v_fog.rgb, base.a * v_fog.a);
+#else
+  out_color = vec4(light + v_fog.rgb, v_fog.a);
+#endif
 }
 )";
 
@@ -166,6 +175,30 @@ bool sphere_visible(const std::array<Plane, 6>& planes, const glm::vec3& c, floa
 
 Vec3 rgb(const Color& c) { return {c.r, c.g, c.b}; }
 
+// The unit plane facing up, as `cells` x `cells` squares: the fog is worked out at the corners, and the
+// ground is hundreds of metres wide.
+Mesh grid_plane(int cells) {
+  Mesh m;
+  const float step = 1.0f / static_cast<float>(cells);
+  for (int j = 0; j <= cells; ++j) {
+    for (int i = 0; i <= cells; ++i) {
+      const glm::vec2 uv(static_cast<float>(i) * step, static_cast<float>(j) * step);
+      m.positions.emplace_back(uv.x - 0.5f, 0.0f, uv.y - 0.5f);
+      m.normals.emplace_back(0.0f, 1.0f, 0.0f);
+      m.uvs.push_back(uv);
+    }
+  }
+  const auto at = [cells](int i, int j) { return static_cast<std::uint32_t>(j * (cells + 1) + i); };
+  for (int j = 0; j < cells; ++j) {
+    for (int i = 0; i < cells; ++i) {
+      // Counter-clockwise seen from above, like every outward face.
+      m.indices.insert(m.indices.end(), {at(i, j), at(i + 1, j + 1), at(i + 1, j)});
+      m.indices.insert(m.indices.end(), {at(i, j), at(i, j + 1), at(i + 1, j + 1)});
+    }
+  }
+  return m;
+}
+
 }  // namespace
 
 SkyLook sky_look(std::string_view name, bool* known) {
@@ -177,10 +210,14 @@ SkyLook sky_look(std::string_view name, bool* known) {
 }
 
 SceneRenderer::SceneRenderer() {
-  const std::string lit_fs = std::string("#version 330 core\n#define SHADOWS\n") + k_mesh_fs;
-  const std::string plain_fs = std::string("#version 330 core\n") + k_mesh_fs;
-  m_program = make_program("mesh", k_mesh_vs, lit_fs.c_str());
-  m_unshadowed_program = make_program("mesh", k_mesh_vs, plain_fs.c_str());
+  const std::string vs = std::string("#version 330 core\n") + k_mesh_vs;
+  for (int shadowed = 0; shadowed < 2; ++shadowed) {
+    for (int textured = 0; textured < 2; ++textured) {
+      const std::string fs = std::string("#version 330 core\n") + (shadowed ? "#define SHADOWS\n" : "") +
+                             (textured ? "#define TEXTURED\n" : "") + k_mesh_fs;
+      m_mesh_programs[shadowed][textured] = make_program("mesh", vs.c_str(), fs.c_str());
+    }
+  }
   m_shadow_program = make_program("shadow", k_shadow_vs, k_shadow_fs);
   m_sky_program = make_program("sky", k_sky_vs, k_sky_fs);
   glGenVertexArrays(1, &m_sky_vao);
@@ -206,16 +243,6 @@ SceneRenderer::SceneRenderer() {
   glDrawBuffer(GL_NONE);
   glReadBuffer(GL_NONE);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
-
-  // Untextured materials sample plain white, so one shader serves both.
-  GLuint white = 0;
-  const std::uint8_t pixel[4] = {255, 255, 255, 255};
-  glGenTextures(1, &white);
-  glBindTexture(GL_TEXTURE_2D, white);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  m_textures[""] = white;
 }
 
 SceneRenderer::~SceneRenderer() {
@@ -224,20 +251,22 @@ SceneRenderer::~SceneRenderer() {
     glDeleteBuffers(1, &m.vbo);
     glDeleteBuffers(1, &m.ebo);
   }
-  for (auto& [name, t] : m_textures) glDeleteTextures(1, &t);
+  for (auto& [name, t] : m_textures)
+    if (t) glDeleteTextures(1, &t);
   glDeleteTextures(1, &m_shadow_map);
   glDeleteFramebuffers(1, &m_shadow_fbo);
   glDeleteBuffers(1, &m_instance_vbo);
   glDeleteVertexArrays(1, &m_sky_vao);
-  glDeleteProgram(m_program);
-  glDeleteProgram(m_unshadowed_program);
+  for (auto& row : m_mesh_programs)
+    for (GLuint program : row) glDeleteProgram(program);
   glDeleteProgram(m_shadow_program);
   glDeleteProgram(m_sky_program);
 }
 
 const SceneRenderer::GpuMesh* SceneRenderer::mesh(std::string_view name) {
   if (auto it = m_meshes.find(name); it != m_meshes.end()) return &it->second;
-  const Mesh* source = builtin_mesh(name);
+  static const Mesh grid = grid_plane(k_plane_cells);
+  const Mesh* source = name == "plane" ? &grid : builtin_mesh(name);
   if (!source) {
     if (!m_warned[std::string(name)]) log::warn("render: unknown mesh '{}' is not drawn", name);
     m_warned[std::string(name)] = true;
@@ -282,13 +311,13 @@ const SceneRenderer::GpuMesh* SceneRenderer::mesh(std::string_view name) {
 }
 
 GLuint SceneRenderer::texture(std::string_view name) {
+  if (name.empty()) return 0;
   if (auto it = m_textures.find(name); it != m_textures.end()) return it->second;
   const TextureImage image = make_procedural_texture(name);
   if (image.size == 0) {
     log::warn("render: unknown texture '{}'; drawing plain colour", name);
-    const GLuint white = m_textures[""];
-    m_textures[std::string(name)] = white;
-    return white;
+    m_textures[std::string(name)] = 0;
+    return 0;
   }
   GLuint t = 0;
   glGenTextures(1, &t);
@@ -508,25 +537,27 @@ void SceneRenderer::draw(const Engine& engine, int width, int height) {
   }
   const Vec3 background = rgb(camera->background);
   const Vec3 far_color = look_settings.fog ? rgb(look_settings.fog_color) : (sky ? look.horizon : background);
+  // A sky covers every pixel the world leaves empty, so only the depth needs clearing then.
   glClearColor(background.r, background.g, background.b, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glClear(sky ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-  const GLuint program = shadows ? m_program : m_unshadowed_program;
-  glUseProgram(program);
-  glUniformMatrix4fv(uniform(program, "u_view_proj"), 1, GL_FALSE, glm::value_ptr(view_proj));
-  glUniformMatrix4fv(uniform(program, "u_light_view_proj"), 1, GL_FALSE, glm::value_ptr(light_view_proj));
-  glUniform3fv(uniform(program, "u_sun_dir"), 1, glm::value_ptr(sun_dir));
-  glUniform3fv(uniform(program, "u_sun_color"), 1, glm::value_ptr(sun_color));
   const Vec3 ambient = rgb(look_settings.ambient);
-  glUniform3fv(uniform(program, "u_ambient"), 1, glm::value_ptr(ambient));
-  glUniform3fv(uniform(program, "u_camera"), 1, glm::value_ptr(cam_pos));
   const Vec3 fog_color = rgb(look_settings.fog_color);
-  glUniform3fv(uniform(program, "u_fog_color"), 1, glm::value_ptr(fog_color));
-  glUniform1f(uniform(program, "u_fog_density"), look_settings.fog ? look_settings.fog_density : 0.0f);
-  glUniform3fv(uniform(program, "u_far_color"), 1, glm::value_ptr(far_color));
-  glUniform1f(uniform(program, "u_far"), far_plane);
-  glUniform1i(uniform(program, "u_texture"), 0);
-  glUniform1i(uniform(program, "u_shadow_map"), 1);
+  for (const GLuint program : m_mesh_programs[shadows ? 1 : 0]) {
+    glUseProgram(program);
+    glUniformMatrix4fv(uniform(program, "u_view_proj"), 1, GL_FALSE, glm::value_ptr(view_proj));
+    glUniformMatrix4fv(uniform(program, "u_light_view_proj"), 1, GL_FALSE, glm::value_ptr(light_view_proj));
+    glUniform3fv(uniform(program, "u_sun_dir"), 1, glm::value_ptr(sun_dir));
+    glUniform3fv(uniform(program, "u_sun_color"), 1, glm::value_ptr(sun_color));
+    glUniform3fv(uniform(program, "u_ambient"), 1, glm::value_ptr(ambient));
+    glUniform3fv(uniform(program, "u_camera"), 1, glm::value_ptr(cam_pos));
+    glUniform3fv(uniform(program, "u_fog_color"), 1, glm::value_ptr(fog_color));
+    glUniform1f(uniform(program, "u_fog_density"), look_settings.fog ? look_settings.fog_density : 0.0f);
+    glUniform3fv(uniform(program, "u_far_color"), 1, glm::value_ptr(far_color));
+    glUniform1f(uniform(program, "u_far"), far_plane);
+    glUniform1i(uniform(program, "u_texture"), 0);
+    glUniform1i(uniform(program, "u_shadow_map"), 1);
+  }
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, m_shadow_map);
   glActiveTexture(GL_TEXTURE0);
@@ -536,15 +567,20 @@ void SceneRenderer::draw(const Engine& engine, int width, int height) {
   glCullFace(GL_BACK);
   glFrontFace(GL_CW);
   bool sky_drawn = !sky;
+  GLuint current = 0;
   for (const Batch& b : m_batches) {
     if (b.visible.empty()) continue;
-    if (b.transparent) {
+    if (b.transparent && !sky_drawn) {
       // The sky goes behind see-through objects, which write no depth.
-      if (!sky_drawn) {
-        draw_sky(glm::inverse(view_proj), look, sun_dir, cam_pos);
-        sky_drawn = true;
-        glUseProgram(program);
-      }
+      draw_sky(glm::inverse(view_proj), look, sun_dir, cam_pos);
+      sky_drawn = true;
+      current = 0;
+    }
+    if (const GLuint program = m_mesh_programs[shadows ? 1 : 0][b.texture ? 1 : 0]; program != current) {
+      glUseProgram(program);
+      current = program;
+    }
+    if (b.transparent) {
       glEnable(GL_BLEND);
       glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
       glDepthMask(GL_FALSE);

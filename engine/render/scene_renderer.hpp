@@ -83,7 +83,8 @@ class SceneRenderer {
   std::vector<Instance> m_upload;
   GLuint m_instance_vbo = 0;
   std::size_t m_instance_capacity = 0;
-  GLuint m_program = 0, m_unshadowed_program = 0, m_shadow_program = 0, m_sky_program = 0;
+  GLuint m_mesh_programs[2][2] = {};  // [shadowed][textured]
+  GLuint m_shadow_program = 0, m_sky_program = 0;
   GLuint m_sky_vao = 0;
   GLuint m_shadow_fbo = 0, m_shadow_map = 0;
   SceneStats m_stats;
