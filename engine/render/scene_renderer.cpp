@@ -223,8 +223,31 @@ SceneRenderer::SceneRenderer() {
   glGenVertexArrays(1, &m_sky_vao);
   glGenBuffers(1, &m_instance_vbo);
 
-  glGenTextures(1, &m_shadow_map);
-  glBindTexture(GL_TEXTURE_2D, m_shadow_map);
+  m_shadow = make_shadow_map();
+}
+
+SceneRenderer::~SceneRenderer() {
+  for (auto& [name, m] : m_meshes) {
+    glDeleteVertexArrays(1, &m.vao);
+    glDeleteBuffers(1, &m.vbo);
+    glDeleteBuffers(1, &m.ebo);
+  }
+  for (auto& [name, t] : m_textures)
+    if (t) glDeleteTextures(1, &t);
+  glDeleteTextures(1, &m_shadow.map);
+  glDeleteFramebuffers(1, &m_shadow.fbo);
+  glDeleteBuffers(1, &m_instance_vbo);
+  glDeleteVertexArrays(1, &m_sky_vao);
+  for (auto& row : m_mesh_programs)
+    for (GLuint program : row) glDeleteProgram(program);
+  glDeleteProgram(m_shadow_program);
+  glDeleteProgram(m_sky_program);
+}
+
+SceneRenderer::ShadowMap SceneRenderer::make_shadow_map() {
+  ShadowMap m;
+  glGenTextures(1, &m.map);
+  glBindTexture(GL_TEXTURE_2D, m.map);
   // Sixteen bits span the sun's 400 m of depth in 6 mm steps, finer than the offset against acne; half the
   // bytes of 24 to clear, write and read.
   glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, k_shadow_size, k_shadow_size, 0, GL_DEPTH_COMPONENT,
@@ -237,30 +260,13 @@ SceneRenderer::SceneRenderer() {
   glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, far_depth);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-  glGenFramebuffers(1, &m_shadow_fbo);
-  glBindFramebuffer(GL_FRAMEBUFFER, m_shadow_fbo);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, m_shadow_map, 0);
+  glGenFramebuffers(1, &m.fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, m.fbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, m.map, 0);
   glDrawBuffer(GL_NONE);
   glReadBuffer(GL_NONE);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
-}
-
-SceneRenderer::~SceneRenderer() {
-  for (auto& [name, m] : m_meshes) {
-    glDeleteVertexArrays(1, &m.vao);
-    glDeleteBuffers(1, &m.vbo);
-    glDeleteBuffers(1, &m.ebo);
-  }
-  for (auto& [name, t] : m_textures)
-    if (t) glDeleteTextures(1, &t);
-  glDeleteTextures(1, &m_shadow_map);
-  glDeleteFramebuffers(1, &m_shadow_fbo);
-  glDeleteBuffers(1, &m_instance_vbo);
-  glDeleteVertexArrays(1, &m_sky_vao);
-  for (auto& row : m_mesh_programs)
-    for (GLuint program : row) glDeleteProgram(program);
-  glDeleteProgram(m_shadow_program);
-  glDeleteProgram(m_sky_program);
+  return m;
 }
 
 const SceneRenderer::GpuMesh* SceneRenderer::mesh(std::string_view name) {
@@ -368,15 +374,18 @@ void SceneRenderer::draw_sky(const glm::mat4& inverse_view_proj, const SkyLook& 
 }
 
 void SceneRenderer::draw(const Engine& engine, int width, int height) {
+  prepare(engine, width, height);
+  draw_world();
+}
+
+void SceneRenderer::prepare(const Engine& engine, int width, int height) {
   m_stats = {};
-  glViewport(0, 0, width, height);
+  m_frame = {};
+  m_frame.width = width;
+  m_frame.height = height;
   Camera* camera = Camera::main();
-  if (!camera || width <= 0 || height <= 0) {
-    glClearColor(0.08f, 0.08f, 0.09f, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    return;
-  }
-  const RenderSettings& look_settings = render_settings();
+  if (!camera || width <= 0 || height <= 0) return;
+  m_frame.camera = true;
 
   // ---- the camera ----
   const Transform& ct = camera->transform();
@@ -390,6 +399,10 @@ void SceneRenderer::draw(const Engine& engine, int width, int height) {
                                           static_cast<float>(width) / static_cast<float>(height), near_plane, far_plane);
   const glm::mat4 view_proj = proj * view;
   const auto planes = frustum_planes(view_proj);
+  m_frame.view_proj = view_proj;
+  m_frame.camera_position = cam_pos;
+  m_frame.far_plane = far_plane;
+  m_frame.background = rgb(camera->background);
 
   // ---- the sun ----
   Vec3 sun_dir = glm::normalize(Vec3(0.45f, -0.77f, 0.45f));
@@ -406,6 +419,9 @@ void SceneRenderer::draw(const Engine& engine, int width, int height) {
     }
     return true;
   });
+  m_frame.sun_dir = sun_dir;
+  m_frame.sun_color = sun_color;
+  m_frame.shadows = shadows;
 
   const Vec3 up = std::abs(sun_dir.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
   const glm::mat4 light_rot = glm::lookAt(Vec3(0), sun_dir, up);
@@ -418,6 +434,7 @@ void SceneRenderer::draw(const Engine& engine, int width, int height) {
                                           centre.y - k_shadow_half_extent, centre.y + k_shadow_half_extent,
                                           -centre.z - k_shadow_depth, -centre.z + k_shadow_depth);
   const glm::mat4 light_view_proj = light_proj * light_rot;
+  m_frame.light_view_proj = light_view_proj;
 
   // ---- gather the batches ----
   for (Batch& b : m_batches) {
@@ -481,53 +498,66 @@ void SceneRenderer::draw(const Engine& engine, int width, int height) {
     m_stats.objects += b.visible.size();
   }
   glBindBuffer(GL_ARRAY_BUFFER, m_instance_vbo);
-  if (m_upload.size() > m_instance_capacity) {
-    m_instance_capacity = std::max<std::size_t>(m_upload.size() * 3 / 2, 256);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_instance_capacity * sizeof(Instance)), nullptr,
-                 GL_STREAM_DRAW);
-  } else {
-    // A fresh store each frame, so the driver need not wait for last frame's draws.
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_instance_capacity * sizeof(Instance)), nullptr,
-                 GL_STREAM_DRAW);
-  }
+  if (m_upload.size() > m_instance_capacity) m_instance_capacity = std::max<std::size_t>(m_upload.size() * 3 / 2, 256);
+  // A fresh store each frame, so the driver need not wait for last frame's draws.
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_instance_capacity * sizeof(Instance)), nullptr,
+               GL_STREAM_DRAW);
   if (!m_upload.empty())
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(m_upload.size() * sizeof(Instance)), m_upload.data());
 
+  if (shadows) draw_shadows();
+  // The shadow map is drawn while the caller gets on with other work before `draw_world`.
+  glFlush();
+}
+
+void SceneRenderer::draw_shadows() {
+  glBindFramebuffer(GL_FRAMEBUFFER, m_shadow.fbo);
+  glViewport(0, 0, k_shadow_size, k_shadow_size);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  // Only the faces turned away from the sun go into the map: a closed mesh casts the same shadow from its
+  // far side, with less acne on its lit faces, and the ground and the other wide surfaces lit from above
+  // (one-sided planes) put nothing in it. Filling the whole map with the ground cost more than the
+  // objects' shadows on a software rasteriser. Outward faces turn counter-clockwise in the sun's view,
+  // which has no mirror in it.
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glDisable(GL_BLEND);
+  glEnable(GL_CULL_FACE);
+  glFrontFace(GL_CCW);
+  glCullFace(GL_FRONT);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(2.0f, 4.0f);
+  glUseProgram(m_shadow_program);
+  glUniformMatrix4fv(uniform(m_shadow_program, "u_light_view_proj"), 1, GL_FALSE,
+                     glm::value_ptr(m_frame.light_view_proj));
+  for (const Batch& b : m_batches) {
+    if (b.casters.empty()) continue;
+    bind_instances(*b.mesh, b.caster_offset);
+    glDrawElementsInstanced(GL_TRIANGLES, b.mesh->index_count, GL_UNSIGNED_INT, nullptr,
+                            static_cast<GLsizei>(b.casters.size()));
+    ++m_stats.draw_calls;
+  }
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glCullFace(GL_BACK);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void SceneRenderer::draw_world() {
+  const int width = m_frame.width, height = m_frame.height;
+  glViewport(0, 0, std::max(width, 0), std::max(height, 0));
+  if (!m_frame.camera) {
+    glClearColor(0.08f, 0.08f, 0.09f, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    return;
+  }
+  const RenderSettings& look_settings = render_settings();
+  const bool shadows = m_frame.shadows;
+  const Vec3& cam_pos = m_frame.camera_position;
+  const glm::mat4& view_proj = m_frame.view_proj;
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
   glDisable(GL_BLEND);
 
-  // ---- shadow pass ----
-  if (shadows) {
-    glBindFramebuffer(GL_FRAMEBUFFER, m_shadow_fbo);
-    glViewport(0, 0, k_shadow_size, k_shadow_size);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    // Only the faces turned away from the sun go into the map: a closed mesh casts the same shadow from its
-    // far side, with less acne on its lit faces, and the ground and the other wide surfaces lit from above
-    // (one-sided planes) put nothing in it. Filling the whole map with the ground cost more than the
-    // objects' shadows on a software rasteriser. Outward faces turn counter-clockwise in the sun's view,
-    // which has no mirror in it.
-    glEnable(GL_CULL_FACE);
-    glFrontFace(GL_CCW);
-    glCullFace(GL_FRONT);
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(2.0f, 4.0f);
-    glUseProgram(m_shadow_program);
-    glUniformMatrix4fv(uniform(m_shadow_program, "u_light_view_proj"), 1, GL_FALSE, glm::value_ptr(light_view_proj));
-    for (const Batch& b : m_batches) {
-      if (b.casters.empty()) continue;
-      bind_instances(*b.mesh, b.caster_offset);
-      glDrawElementsInstanced(GL_TRIANGLES, b.mesh->index_count, GL_UNSIGNED_INT, nullptr,
-                              static_cast<GLsizei>(b.casters.size()));
-      ++m_stats.draw_calls;
-    }
-    glDisable(GL_POLYGON_OFFSET_FILL);
-    glCullFace(GL_BACK);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, width, height);
-  }
-
-  // ---- main pass ----
   bool known = true;
   const bool sky = !look_settings.skybox.empty();
   const SkyLook look = sky_look(look_settings.skybox, &known);
@@ -535,7 +565,7 @@ void SceneRenderer::draw(const Engine& engine, int width, int height) {
     m_warned["sky:" + look_settings.skybox] = true;
     log::warn("render: unknown skybox '{}'; drawing the day sky", look_settings.skybox);
   }
-  const Vec3 background = rgb(camera->background);
+  const Vec3& background = m_frame.background;
   const Vec3 far_color = look_settings.fog ? rgb(look_settings.fog_color) : (sky ? look.horizon : background);
   // A sky covers every pixel the world leaves empty, so only the depth needs clearing then.
   glClearColor(background.r, background.g, background.b, 1);
@@ -546,20 +576,20 @@ void SceneRenderer::draw(const Engine& engine, int width, int height) {
   for (const GLuint program : m_mesh_programs[shadows ? 1 : 0]) {
     glUseProgram(program);
     glUniformMatrix4fv(uniform(program, "u_view_proj"), 1, GL_FALSE, glm::value_ptr(view_proj));
-    glUniformMatrix4fv(uniform(program, "u_light_view_proj"), 1, GL_FALSE, glm::value_ptr(light_view_proj));
-    glUniform3fv(uniform(program, "u_sun_dir"), 1, glm::value_ptr(sun_dir));
-    glUniform3fv(uniform(program, "u_sun_color"), 1, glm::value_ptr(sun_color));
+    glUniformMatrix4fv(uniform(program, "u_light_view_proj"), 1, GL_FALSE, glm::value_ptr(m_frame.light_view_proj));
+    glUniform3fv(uniform(program, "u_sun_dir"), 1, glm::value_ptr(m_frame.sun_dir));
+    glUniform3fv(uniform(program, "u_sun_color"), 1, glm::value_ptr(m_frame.sun_color));
     glUniform3fv(uniform(program, "u_ambient"), 1, glm::value_ptr(ambient));
     glUniform3fv(uniform(program, "u_camera"), 1, glm::value_ptr(cam_pos));
     glUniform3fv(uniform(program, "u_fog_color"), 1, glm::value_ptr(fog_color));
     glUniform1f(uniform(program, "u_fog_density"), look_settings.fog ? look_settings.fog_density : 0.0f);
     glUniform3fv(uniform(program, "u_far_color"), 1, glm::value_ptr(far_color));
-    glUniform1f(uniform(program, "u_far"), far_plane);
+    glUniform1f(uniform(program, "u_far"), m_frame.far_plane);
     glUniform1i(uniform(program, "u_texture"), 0);
     glUniform1i(uniform(program, "u_shadow_map"), 1);
   }
   glActiveTexture(GL_TEXTURE1);
-  glBindTexture(GL_TEXTURE_2D, m_shadow_map);
+  glBindTexture(GL_TEXTURE_2D, m_shadow.map);
   glActiveTexture(GL_TEXTURE0);
 
   // The z flip of the view mirrors the picture, so faces wound outward turn clockwise on screen.
@@ -572,7 +602,7 @@ void SceneRenderer::draw(const Engine& engine, int width, int height) {
     if (b.visible.empty()) continue;
     if (b.transparent && !sky_drawn) {
       // The sky goes behind see-through objects, which write no depth.
-      draw_sky(glm::inverse(view_proj), look, sun_dir, cam_pos);
+      draw_sky(glm::inverse(view_proj), look, m_frame.sun_dir, cam_pos);
       sky_drawn = true;
       current = 0;
     }
@@ -596,7 +626,7 @@ void SceneRenderer::draw(const Engine& engine, int width, int height) {
   glDisable(GL_CULL_FACE);
   glFrontFace(GL_CCW);
 
-  if (!sky_drawn) draw_sky(glm::inverse(view_proj), look, sun_dir, cam_pos);
+  if (!sky_drawn) draw_sky(glm::inverse(view_proj), look, m_frame.sun_dir, cam_pos);
   glBindVertexArray(0);
   glUseProgram(0);
 }

@@ -48,6 +48,11 @@ class SceneRenderer {
   /** Draws `engine`'s world into the bound framebuffer of `width` x `height` pixels. Without a main camera
    *  the frame is cleared to a dark grey. */
   void draw(const Engine& engine, int width, int height);
+  /** `draw` in two halves, so that a caller can do other work while the shadow map is being drawn:
+   *  `prepare` gathers what is seen, sends it to the driver and draws the shadow map, `draw_world` draws the
+   *  picture into the bound framebuffer. */
+  void prepare(const Engine& engine, int width, int height);
+  void draw_world();
   const SceneStats& stats() const { return m_stats; }
 
  private:
@@ -63,17 +68,31 @@ class SceneRenderer {
   };
   struct Batch {
     const GpuMesh* mesh = nullptr;
-    GLuint texture = 0;
+    GLuint texture = 0;  // 0: a plain colour
     bool transparent = false;
     std::vector<Instance> visible;
     std::vector<Instance> casters;
     std::size_t visible_offset = 0, caster_offset = 0;  // in instances, within the frame's buffer
-    float largest = 0;                                  // the largest visible instance's bounding radius
+    float largest = 0;  // the largest visible instance's bounding radius
+  };
+  struct ShadowMap {
+    GLuint map = 0, fbo = 0;
+  };
+  /** What `prepare` worked out for `draw_world`. */
+  struct Frame {
+    int width = 0, height = 0;
+    bool camera = false;
+    bool shadows = false;
+    glm::mat4 view_proj{1}, light_view_proj{1};
+    Vec3 camera_position{0}, sun_dir{0, -1, 0}, sun_color{1}, background{0};
+    float far_plane = 1;
   };
 
   const GpuMesh* mesh(std::string_view name);
   GLuint texture(std::string_view name);
   void bind_instances(const GpuMesh& mesh, std::size_t first);
+  static ShadowMap make_shadow_map();
+  void draw_shadows();
   void draw_sky(const glm::mat4& inverse_view_proj, const SkyLook& look, const Vec3& sun_dir, const Vec3& cam);
 
   std::map<std::string, GpuMesh, std::less<>> m_meshes;
@@ -86,7 +105,8 @@ class SceneRenderer {
   GLuint m_mesh_programs[2][2] = {};  // [shadowed][textured]
   GLuint m_shadow_program = 0, m_sky_program = 0;
   GLuint m_sky_vao = 0;
-  GLuint m_shadow_fbo = 0, m_shadow_map = 0;
+  ShadowMap m_shadow;
+  Frame m_frame;
   SceneStats m_stats;
 };
 

@@ -135,7 +135,8 @@ bool Window::poll_events(Engine& engine) {
 }
 
 void Window::render(const Engine& engine, int width, int height) {
-  m_scene->draw(engine, width, height);
+  // The UI's shapes are laid out while the driver draws the shadow map, then the world and the UI go out.
+  m_scene->prepare(engine, width, height);
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplSDL2_NewFrame();
   ImGui::NewFrame();
@@ -145,6 +146,7 @@ void Window::render(const Engine& engine, int width, int height) {
   const std::optional<Vec2> mouse = inside ? std::optional<Vec2>(Vec2(mx, my)) : std::nullopt;
   draw_canvases(engine, *ImGui::GetBackgroundDrawList(), m_font, m_font_pixels, size(), mouse);
   ImGui::Render();
+  m_scene->draw_world();
   ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 }
 
