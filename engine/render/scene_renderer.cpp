@@ -373,11 +373,6 @@ void SceneRenderer::draw_sky(const glm::mat4& inverse_view_proj, const SkyLook& 
   ++m_stats.draw_calls;
 }
 
-void SceneRenderer::draw(const Engine& engine, int width, int height) {
-  prepare(engine, width, height);
-  draw_world();
-}
-
 void SceneRenderer::prepare(const Engine& engine, int width, int height) {
   m_stats = {};
   m_frame = {};

@@ -45,12 +45,10 @@ class SceneRenderer {
   SceneRenderer(const SceneRenderer&) = delete;
   SceneRenderer& operator=(const SceneRenderer&) = delete;
 
-  /** Draws `engine`'s world into the bound framebuffer of `width` x `height` pixels. Without a main camera
-   *  the frame is cleared to a dark grey. */
-  void draw(const Engine& engine, int width, int height);
-  /** `draw` in two halves, so that a caller can do other work while the shadow map is being drawn:
-   *  `prepare` gathers what is seen, sends it to the driver and draws the shadow map, `draw_world` draws the
-   *  picture into the bound framebuffer. */
+  /** Draws `engine`'s world into the bound framebuffer of `width` x `height` pixels, in two halves so that
+   *  the caller can do other work while the shadow map is being drawn: `prepare` gathers what is seen, sends
+   *  it to the driver and draws the shadow map; `draw_world` draws the picture. Without a main camera the
+   *  frame is cleared to a dark grey. */
   void prepare(const Engine& engine, int width, int height);
   void draw_world();
   const SceneStats& stats() const { return m_stats; }
