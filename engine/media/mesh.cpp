@@ -129,8 +129,7 @@ Mesh make_revolved(const std::vector<glm::vec4>& profile, int segments) {
 // every vertex is shaded on the CPU when the picture is drawn in software, twice with the shadow map.
 constexpr int k_round_segments = 20;
 
-Mesh make_cylinder() {
-  constexpr int segments = 24;
+Mesh make_cylinder(int segments) {
   Mesh side = make_revolved({{0.5f, -0.5f, 1, 0}, {0.5f, 0.5f, 1, 0}}, segments);
   // Flat caps with their own vertices: the edge between side and cap is hard.
   Builder caps;
@@ -170,23 +169,49 @@ std::vector<glm::vec4> rounded_profile(float radius, float straight, int rings_p
   return profile;
 }
 
-Mesh make_sphere() { return make_revolved(rounded_profile(0.5f, 0, 6), k_round_segments); }
-Mesh make_capsule() { return make_revolved(rounded_profile(0.25f, 0.5f, 4), k_round_segments); }
+Mesh make_sphere(int segments, int rings_per_cap) {
+  return make_revolved(rounded_profile(0.5f, 0, rings_per_cap), segments);
+}
+Mesh make_capsule(int segments, int rings_per_cap) {
+  return make_revolved(rounded_profile(0.25f, 0.5f, rings_per_cap), segments);
+}
 
-const std::map<std::string_view, Mesh, std::less<>>& all_meshes() {
-  static const std::map<std::string_view, Mesh, std::less<>> meshes{
-      {"box", make_box()},       {"cylinder", make_cylinder()}, {"sphere", make_sphere()},
-      {"capsule", make_capsule()}, {"plane", make_plane()},     {"wedge", make_wedge()},
+using MeshTable = std::map<std::string_view, Mesh, std::less<>>;
+
+const MeshTable& all_meshes() {
+  static const MeshTable meshes{
+      {"box", make_box()},
+      {"cylinder", make_cylinder(24)},
+      {"sphere", make_sphere(k_round_segments, 6)},
+      {"capsule", make_capsule(k_round_segments, 4)},
+      {"plane", make_plane()},
+      {"wedge", make_wedge()},
   };
   return meshes;
 }
 
-}  // namespace
+// A few pixels across, eight segments look as round as twenty.
+const MeshTable& far_meshes() {
+  static const MeshTable meshes{
+      {"cylinder", make_cylinder(8)},
+      {"sphere", make_sphere(8, 3)},
+      {"capsule", make_capsule(8, 2)},
+  };
+  return meshes;
+}
 
-const Mesh* builtin_mesh(std::string_view name) {
-  const auto& meshes = all_meshes();
+const Mesh* find_in(const MeshTable& meshes, std::string_view name) {
   auto it = meshes.find(name);
   return it == meshes.end() ? nullptr : &it->second;
+}
+
+}  // namespace
+
+const Mesh* builtin_mesh(std::string_view name) { return find_in(all_meshes(), name); }
+
+const Mesh* builtin_mesh_far(std::string_view name) {
+  if (const Mesh* far = find_in(far_meshes(), name)) return far;
+  return builtin_mesh(name);
 }
 
 const std::vector<std::string_view>& builtin_mesh_names() {

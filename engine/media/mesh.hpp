@@ -34,6 +34,10 @@ struct Mesh {
  */
 const Mesh* builtin_mesh(std::string_view name);
 
+/** The built-in mesh for drawing far away: the round ones ("cylinder", "sphere", "capsule") in a few
+ *  segments and rings, the others as builtin_mesh has them; null for an unknown name. */
+const Mesh* builtin_mesh_far(std::string_view name);
+
 /** The names builtin_mesh knows, for error messages and tools. */
 const std::vector<std::string_view>& builtin_mesh_names();
 

@@ -28,6 +28,8 @@ constexpr float k_shadow_half_extent = 35;  // metres each side of the shadowed 
 constexpr float k_shadow_depth = 200;
 constexpr float k_shadow_ahead = 24;        // the area's centre lies this far in front of the camera
 constexpr int k_plane_cells = 8;
+constexpr float k_far_pixels = 14;     // an object whose unit shape spans fewer pixels than this is far away
+constexpr float k_unit_radius = 0.5f;  // every built-in shape fits a radius of 0.5 before scaling, roughly
 
 // The lighting and the fog are worked out per vertex and only the texture and the shadow are looked up per
 // pixel: on a software rasteriser every per-pixel operation is paid for across the whole screen. Faces are
@@ -227,10 +229,12 @@ SceneRenderer::SceneRenderer() {
 }
 
 SceneRenderer::~SceneRenderer() {
-  for (auto& [name, m] : m_meshes) {
-    glDeleteVertexArrays(1, &m.vao);
-    glDeleteBuffers(1, &m.vbo);
-    glDeleteBuffers(1, &m.ebo);
+  for (const auto* meshes : {&m_meshes, &m_far_meshes}) {
+    for (const auto& [name, m] : *meshes) {
+      glDeleteVertexArrays(1, &m.vao);
+      glDeleteBuffers(1, &m.vbo);
+      glDeleteBuffers(1, &m.ebo);
+    }
   }
   for (auto& [name, t] : m_textures)
     if (t) glDeleteTextures(1, &t);
@@ -269,10 +273,11 @@ SceneRenderer::ShadowMap SceneRenderer::make_shadow_map() {
   return m;
 }
 
-const SceneRenderer::GpuMesh* SceneRenderer::mesh(std::string_view name) {
-  if (auto it = m_meshes.find(name); it != m_meshes.end()) return &it->second;
+const SceneRenderer::GpuMesh* SceneRenderer::mesh(std::string_view name, bool far) {
+  auto& meshes = far ? m_far_meshes : m_meshes;
+  if (auto it = meshes.find(name); it != meshes.end()) return &it->second;
   static const Mesh grid = grid_plane(k_plane_cells);
-  const Mesh* source = name == "plane" ? &grid : builtin_mesh(name);
+  const Mesh* source = name == "plane" ? &grid : far ? builtin_mesh_far(name) : builtin_mesh(name);
   if (!source) {
     if (!m_warned[std::string(name)]) log::warn("render: unknown mesh '{}' is not drawn", name);
     m_warned[std::string(name)] = true;
@@ -313,7 +318,7 @@ const SceneRenderer::GpuMesh* SceneRenderer::mesh(std::string_view name) {
     glVertexAttribDivisor(loc, 1);
   }
   glBindVertexArray(0);
-  return &m_meshes.emplace(std::string(name), m).first->second;
+  return &meshes.emplace(std::string(name), m).first->second;
 }
 
 GLuint SceneRenderer::texture(std::string_view name) {
@@ -390,10 +395,12 @@ void SceneRenderer::prepare(const Engine& engine, int width, int height) {
   const glm::mat4 view = glm::scale(glm::mat4(1), Vec3(1, 1, -1)) * glm::inverse(cam_world);
   const float near_plane = std::max(camera->near_clip_plane, 0.01f);
   const float far_plane = std::max(camera->far_clip_plane, near_plane + 0.1f);
-  const glm::mat4 proj = glm::perspective(glm::radians(std::clamp(camera->field_of_view, 1.0f, 179.0f)),
+  const float fov = std::clamp(camera->field_of_view, 1.0f, 179.0f);
+  const glm::mat4 proj = glm::perspective(glm::radians(fov),
                                           static_cast<float>(width) / static_cast<float>(height), near_plane, far_plane);
   const glm::mat4 view_proj = proj * view;
   const auto planes = frustum_planes(view_proj);
+  const float pixels_per_radian = 0.5f * static_cast<float>(height) / std::tan(0.5f * glm::radians(fov));
   m_frame.view_proj = view_proj;
   m_frame.camera_position = cam_pos;
   m_frame.far_plane = far_plane;
@@ -449,9 +456,11 @@ void SceneRenderer::prepare(const Engine& engine, int width, int height) {
     const float scale = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
                                   glm::length(glm::vec3(model[2]))});
     const glm::vec3 c(model[3]);
+    // Objects that cover only a few pixels are drawn with fewer vertices.
+    const bool far = scale * k_unit_radius * pixels_per_radian < k_far_pixels * glm::distance(c, cam_pos);
     for (MeshRenderer* r : renderers) {
       if (!r->is_active_and_enabled()) continue;
-      const GpuMesh* m = mesh(r->mesh);
+      const GpuMesh* m = mesh(r->mesh, far);
       if (!m) continue;
       const GLuint tex = texture(r->texture);
       const bool transparent = r->color.a < 0.999f;

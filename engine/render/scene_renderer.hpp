@@ -86,14 +86,14 @@ class SceneRenderer {
     float far_plane = 1;
   };
 
-  const GpuMesh* mesh(std::string_view name);
+  const GpuMesh* mesh(std::string_view name, bool far);
   GLuint texture(std::string_view name);
   void bind_instances(const GpuMesh& mesh, std::size_t first);
   static ShadowMap make_shadow_map();
   void draw_shadows();
   void draw_sky(const glm::mat4& inverse_view_proj, const SkyLook& look, const Vec3& sun_dir, const Vec3& cam);
 
-  std::map<std::string, GpuMesh, std::less<>> m_meshes;
+  std::map<std::string, GpuMesh, std::less<>> m_meshes, m_far_meshes;
   std::map<std::string, GLuint, std::less<>> m_textures;
   std::map<std::string, bool, std::less<>> m_warned;
   std::vector<Batch> m_batches;

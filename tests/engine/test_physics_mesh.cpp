@@ -15,13 +15,18 @@ struct MeshCase {
   const char* name;
   float volume;  // enclosed volume; 0 for the open plane
   float tolerance;
+  bool far = false;  // the coarse version drawn far away
 };
 
 class BuiltinMeshes : public ::testing::TestWithParam<MeshCase> {};
 
 TEST_P(BuiltinMeshes, AreWellFormedOutwardAndSized) {
-  const lp::Mesh* mesh = lp::builtin_mesh(GetParam().name);
+  const lp::Mesh* mesh = GetParam().far ? lp::builtin_mesh_far(GetParam().name) : lp::builtin_mesh(GetParam().name);
   ASSERT_NE(mesh, nullptr);
+  if (GetParam().far) {
+    EXPECT_LT(mesh->positions.size() * 2, lp::builtin_mesh(GetParam().name)->positions.size())
+        << "far away, a round shape needs less than half the vertices";
+  }
   ASSERT_EQ(mesh->indices.size() % 3, 0u);
   ASSERT_GT(mesh->triangle_count(), 0u);
   ASSERT_EQ(mesh->normals.size(), mesh->positions.size());
@@ -60,14 +65,19 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(MeshCase{"box", 1, 1e-5f}, MeshCase{"wedge", 0.5f, 1e-5f},
                       MeshCase{"cylinder", k_pi * 0.25f, 0.02f}, MeshCase{"sphere", k_pi / 6, 0.02f},
                       MeshCase{"capsule", k_pi * 0.0625f * 0.5f + 4.0f / 3 * k_pi * 0.015625f, 0.01f},
-                      MeshCase{"plane", 0, 1e-6f}),
-    [](const auto& info) { return std::string(info.param.name); });
+                      MeshCase{"plane", 0, 1e-6f},
+                      // Eight segments round: a little less volume than the true shape.
+                      MeshCase{"cylinder", k_pi * 0.25f, 0.1f, true}, MeshCase{"sphere", k_pi / 6, 0.15f, true},
+                      MeshCase{"capsule", k_pi * 0.0625f * 0.5f + 4.0f / 3 * k_pi * 0.015625f, 0.05f, true}),
+    [](const auto& info) { return std::string(info.param.name) + (info.param.far ? "Far" : ""); });
 
 TEST(BuiltinMeshesByName, UnknownNameGivesNull) {
   EXPECT_EQ(lp::builtin_mesh("pyramid"), nullptr);
   EXPECT_EQ(lp::builtin_mesh(""), nullptr);
   for (auto name : lp::builtin_mesh_names()) EXPECT_NE(lp::builtin_mesh(name), nullptr) << name;
   EXPECT_EQ(lp::builtin_mesh("box"), lp::builtin_mesh("box"));
+  EXPECT_EQ(lp::builtin_mesh_far("pyramid"), nullptr);
+  EXPECT_EQ(lp::builtin_mesh_far("box"), lp::builtin_mesh("box")) << "only the round shapes have a far version";
 }
 
 TEST(BuiltinMeshesByName, WedgeClimbsTowardForward) {
