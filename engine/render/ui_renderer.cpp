@@ -10,6 +10,7 @@
 
 #include "engine/core/engine.hpp"
 #include "engine/media/button.hpp"
+#include "engine/render/ui_gl.hpp"
 
 namespace lp::render {
 
@@ -66,6 +67,13 @@ struct Painter {
 
   void draw_image(const Image& image, const Color& color, ImVec2 a, ImVec2 b) const {
     if (color.a <= 0 || b.x <= a.x || b.y <= a.y) return;
+    // Shapes are drawn in their colours alone, without reading the font atlas.
+    list.PushTextureID(k_plain_shapes);
+    shape(image, color, a, b);
+    list.PopTextureID();
+  }
+
+  void shape(const Image& image, const Color& color, ImVec2 a, ImVec2 b) const {
     const ImU32 col = to_imgui(color);
     const ImVec2 centre{(a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f};
     // Until the game's art is drawn, "circle" is a disc and any other named sprite a rounded panel.

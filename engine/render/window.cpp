@@ -64,6 +64,7 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string* 
 
   try {
     w->m_scene = std::make_unique<SceneRenderer>();
+    w->m_ui_gl = std::make_unique<UiGl>();
   } catch (const std::exception& e) {
     return fail(e.what());
   }
@@ -103,6 +104,7 @@ Window::~Window() {
     ImGui::DestroyContext();
   }
   m_scene.reset();
+  m_ui_gl.reset();
   if (m_context) SDL_GL_DeleteContext(m_context);
   if (m_window) SDL_DestroyWindow(m_window);
   if (m_owns_video) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS | SDL_INIT_TIMER);
@@ -137,6 +139,7 @@ bool Window::poll_events(Engine& engine) {
 void Window::render(const Engine& engine, int width, int height) {
   // The UI's shapes are laid out while the driver draws the shadow map, then the world and the UI go out.
   m_scene->prepare(engine, width, height);
+  // The OpenGL backend keeps the font atlas texture; the draw lists go out through UiGl.
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplSDL2_NewFrame();
   ImGui::NewFrame();
@@ -147,7 +150,7 @@ void Window::render(const Engine& engine, int width, int height) {
   draw_canvases(engine, *ImGui::GetBackgroundDrawList(), m_font, m_font_pixels, size(), mouse);
   ImGui::Render();
   m_scene->draw_world();
-  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+  m_ui_gl->draw(*ImGui::GetDrawData(), width, height);
 }
 
 bool Window::draw(const Engine& engine) {
