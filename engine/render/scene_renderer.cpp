@@ -276,6 +276,8 @@ SceneRenderer::ShadowMap SceneRenderer::make_shadow_map() {
 const SceneRenderer::GpuMesh* SceneRenderer::mesh(std::string_view name, bool far) {
   auto& meshes = far ? m_far_meshes : m_meshes;
   if (auto it = meshes.find(name); it != meshes.end()) return &it->second;
+  // A shape without a coarser version is the same mesh near and far: one copy, one batch.
+  if (far && (name == "plane" || builtin_mesh_far(name) == builtin_mesh(name))) return mesh(name, false);
   static const Mesh grid = grid_plane(k_plane_cells);
   const Mesh* source = name == "plane" ? &grid : far ? builtin_mesh_far(name) : builtin_mesh(name);
   if (!source) {
