@@ -21,9 +21,11 @@ namespace lp::render {
 namespace {
 
 // The picture is drawn by a software rasteriser on many machines, where every texel written and every
-// texture tap read costs: a 1024-texel map over 70 m keeps shadow edges at about 7 cm, and the one tap per
-// pixel filters 2x2 texels in the sampler.
-constexpr int k_shadow_size = 1024;
+// texture tap read costs: a 512-texel map over 70 m keeps shadow edges at about 14 cm, and the one tap per
+// pixel filters 2x2 texels in the sampler, which softens the steps. The world waits for the map to be
+// drawn, so its clear and fill are paid in full on every frame; four times the texels cost a tenth of the
+// frame.
+constexpr int k_shadow_size = 512;
 constexpr float k_shadow_half_extent = 35;  // metres each side of the shadowed area's centre
 constexpr float k_shadow_depth = 200;
 constexpr float k_shadow_ahead = 24;        // the area's centre lies this far in front of the camera
