@@ -205,6 +205,22 @@ Mesh grid_plane(int cells) {
 
 }  // namespace
 
+bool plane_covers_view(const glm::mat4& inverse_view_proj, const glm::mat4& plane_model) {
+  const glm::mat4 to_plane = glm::inverse(plane_model) * inverse_view_proj;
+  constexpr float margin = 1e-4f;  // rounding at a corner answers no
+  for (const glm::vec2 corner : {glm::vec2(-1, -1), glm::vec2(1, -1), glm::vec2(-1, 1), glm::vec2(1, 1)}) {
+    const glm::vec4 n = to_plane * glm::vec4(corner, -1, 1);
+    const glm::vec4 f = to_plane * glm::vec4(corner, 1, 1);
+    if (n.w <= 0 || f.w <= 0) return false;
+    const glm::vec3 a = glm::vec3(n) / n.w, b = glm::vec3(f) / f.w;
+    // From above the face (the side it is drawn from) to below it, within the clip range.
+    if (!(a.y > margin && b.y < -margin)) return false;
+    const glm::vec3 hit = a + (b - a) * (a.y / (a.y - b.y));
+    if (std::abs(hit.x) > 0.5f - margin || std::abs(hit.z) > 0.5f - margin) return false;
+  }
+  return true;
+}
+
 SkyLook sky_look(std::string_view name, bool* known) {
   if (known) *known = true;
   if (name == "dusk") return {{0.10f, 0.14f, 0.36f}, {0.96f, 0.58f, 0.34f}, {0.22f, 0.16f, 0.16f}, 1.2f};
@@ -452,6 +468,7 @@ void SceneRenderer::prepare(const Engine& engine, int width, int height) {
   for (std::size_t i = 0; i < m_batches.size(); ++i)
     batch_index[{m_batches[i].mesh, m_batches[i].texture, m_batches[i].transparent}] = i;
 
+  const glm::mat4 inverse_view_proj = glm::inverse(view_proj);
   engine.for_each_object([&](GameObject& o) {
     if (!o.active_in_hierarchy()) return true;
     const std::vector<MeshRenderer*> renderers = o.get_components<MeshRenderer>();
@@ -468,6 +485,8 @@ void SceneRenderer::prepare(const Engine& engine, int width, int height) {
       if (!m) continue;
       const GLuint tex = texture(r->texture);
       const bool transparent = r->color.a < 0.999f;
+      if (!transparent && !m_frame.covered && r->mesh == "plane")
+        m_frame.covered = plane_covers_view(inverse_view_proj, model);
       const auto key = std::make_tuple(m, tex, transparent);
       auto it = batch_index.find(key);
       if (it == batch_index.end()) {
@@ -575,9 +594,11 @@ void SceneRenderer::draw_world() {
   }
   const Vec3& background = m_frame.background;
   const Vec3 far_color = look_settings.fog ? rgb(look_settings.fog_color) : (sky ? look.horizon : background);
-  // A sky covers every pixel the world leaves empty, so only the depth needs clearing then.
+  // A sky covers every pixel the world leaves empty, so only the depth needs clearing then; and where the
+  // ground fills the whole view (a camera looking down on a level) neither the sky nor the background
+  // colour shows, and the sky's pass, which tests every pixel, is left out.
   glClearColor(background.r, background.g, background.b, 1);
-  glClear(sky ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glClear(sky || m_frame.covered ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
   const Vec3 ambient = rgb(look_settings.ambient);
   const Vec3 fog_color = rgb(look_settings.fog_color);
@@ -604,7 +625,7 @@ void SceneRenderer::draw_world() {
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
   glFrontFace(GL_CW);
-  bool sky_drawn = !sky;
+  bool sky_drawn = !sky || m_frame.covered;
   GLuint current = 0;
   for (const Batch& b : m_batches) {
     if (b.visible.empty()) continue;

@@ -33,6 +33,12 @@ struct SkyLook {
  *  none of these reads as "day"; `known` (when given) tells which it was. */
 SkyLook sky_look(std::string_view name, bool* known = nullptr);
 
+/** Whether the one-sided unit "plane" placed by `plane_model` (up-facing, 1 x 1 before scaling) covers every
+ *  pixel of the view whose clip space `inverse_view_proj` undoes: all four corner rays of the view meet its
+ *  face between the near and the far clip plane. The part of a plane inside the view is convex, so the
+ *  corners settle it; edge cases answer no. */
+bool plane_covers_view(const glm::mat4& inverse_view_proj, const glm::mat4& plane_model);
+
 struct SceneStats {
   std::size_t objects = 0;     ///< mesh renderers drawn in the main pass (after culling)
   std::size_t draw_calls = 0;  ///< main and shadow passes together
@@ -81,6 +87,7 @@ class SceneRenderer {
     int width = 0, height = 0;
     bool camera = false;
     bool shadows = false;
+    bool covered = false;  // an opaque plane fills the whole view: no sky or background shows
     glm::mat4 view_proj{1}, light_view_proj{1};
     Vec3 camera_position{0}, sun_dir{0, -1, 0}, sun_color{1}, background{0};
     float far_plane = 1;

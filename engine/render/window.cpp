@@ -150,6 +150,8 @@ void Window::render(const Engine& engine, int width, int height) {
   draw_canvases(engine, *ImGui::GetBackgroundDrawList(), m_font, m_font_pixels, size(), mouse);
   ImGui::Render();
   m_scene->draw_world();
+  // The rasteriser starts on the world while the UI's shapes are sent.
+  glFlush();
   m_ui_gl->draw(*ImGui::GetDrawData(), width, height);
 }
 

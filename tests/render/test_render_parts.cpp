@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
 #include "engine/media/mesh_renderer.hpp"
@@ -67,6 +68,36 @@ TEST(SkyLooks, NamedLooksDifferAndAnUnknownOneReadsAsDay) {
   const auto other = lp::render::sky_look("skymat1", &known);
   EXPECT_FALSE(known);
   EXPECT_EQ(other.zenith, day.zenith);
+}
+
+// The sky's pass and the colour clear are left out only when a plane fills the view; a wrong yes leaves
+// pixels of the last frame on screen.
+TEST(PlaneCoversView, OnlyWhenEveryCornerRayMeetsTheFaceWithinTheClipRange) {
+  struct Case {
+    const char* what;
+    glm::vec3 eye, target;
+    float far_clip;
+    glm::vec3 plane_position, plane_size;
+    bool covered;
+  };
+  const glm::vec3 ground(400, 1, 400);
+  const Case cases[] = {
+      {"looking down on the ground", {0, 10, 0}, {0, 0, 0.01f}, 1000, {0, 0, 0}, ground, true},
+      {"tilted down, the horizon above the picture", {0, 10, 0}, {0, 0, 8}, 1000, {0, 0, 0}, ground, true},
+      {"a raised plane", {0, 10, 0}, {0, 0, 5}, 1000, {0, 2, 0}, ground, true},
+      {"looking at the horizon", {0, 10, 0}, {0, 10, 50}, 1000, {0, 0, 0}, ground, false},
+      {"a plane smaller than the view", {0, 10, 0}, {0, 0, 0.01f}, 1000, {0, 0, 0}, {4, 1, 4}, false},
+      {"near the ground's edge", {195, 10, 0}, {195, 0, 0.01f}, 1000, {0, 0, 0}, ground, false},
+      {"from below, where it is not drawn", {0, -10, 0}, {0, 0, 0.01f}, 1000, {0, 0, 0}, ground, false},
+      {"beyond the far clip plane", {0, 10, 0}, {0, 0, 0.01f}, 5, {0, 0, 0}, ground, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const glm::mat4 view = glm::lookAt(c.eye, c.target, glm::vec3(0, 1, 0));
+    const glm::mat4 proj = glm::perspective(glm::radians(60.0f), 16.0f / 9.0f, 0.3f, c.far_clip);
+    const glm::mat4 model = glm::scale(glm::translate(glm::mat4(1), c.plane_position), c.plane_size);
+    EXPECT_EQ(lp::render::plane_covers_view(glm::inverse(proj * view), model), c.covered);
+  }
 }
 
 TEST(ButtonTints, HoverBrightensPressDarkensDisabledGreysAndFades) {
