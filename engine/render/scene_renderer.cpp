@@ -388,12 +388,11 @@ void SceneRenderer::draw_sky(const glm::mat4& inverse_view_proj, const SkyLook& 
   glUniform1f(uniform(m_sky_program, "u_glow"), look.sun_glow);
   const GLboolean cull = glIsEnabled(GL_CULL_FACE);
   glDisable(GL_CULL_FACE);
-  glDepthMask(GL_FALSE);
-  glDepthFunc(GL_LEQUAL);
+  // Where nothing nearer was drawn; it writes the far depth, so that next frame finds every pixel behind.
+  glDepthFunc(m_depth_flipped ? GL_GEQUAL : GL_LEQUAL);
   glBindVertexArray(m_sky_vao);
   glDrawArrays(GL_TRIANGLES, 0, 3);
-  glDepthFunc(GL_LESS);
-  glDepthMask(GL_TRUE);
+  glDepthFunc(m_depth_flipped ? GL_GREATER : GL_LESS);
   if (cull) glEnable(GL_CULL_FACE);
   ++m_stats.draw_calls;
 }
@@ -575,6 +574,7 @@ void SceneRenderer::draw_world() {
   if (!m_frame.camera) {
     glClearColor(0.08f, 0.08f, 0.09f, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    m_depth_kept = false;
     return;
   }
   const RenderSettings& look_settings = render_settings();
@@ -582,7 +582,6 @@ void SceneRenderer::draw_world() {
   const Vec3& cam_pos = m_frame.camera_position;
   const glm::mat4& view_proj = m_frame.view_proj;
   glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LESS);
   glDisable(GL_BLEND);
 
   bool known = true;
@@ -597,8 +596,25 @@ void SceneRenderer::draw_world() {
   // A sky covers every pixel the world leaves empty, so only the depth needs clearing then; and where the
   // ground fills the whole view (a camera looking down on a level) neither the sky nor the background
   // colour shows, and the sky's pass, which tests every pixel, is left out.
+  //
+  // Nor is the depth cleared when every pixel was drawn last frame: frames take the two halves of the
+  // depth range in turn, the near half counting up from 0 and the next frame's counting down from 1, so
+  // what the last frame left lies behind everything this frame draws. Clearing millions of bytes on every
+  // frame is a fair share of a software rasteriser's work.
+  const bool every_pixel = sky || m_frame.covered;
+  const bool keep_depth = every_pixel && m_depth_kept && m_depth_size == glm::ivec2(width, height);
+  m_depth_flipped = !m_depth_flipped;
+  if (m_depth_flipped)
+    glDepthRange(1.0, 0.5);
+  else
+    glDepthRange(0.0, 0.5);
+  glDepthFunc(m_depth_flipped ? GL_GREATER : GL_LESS);
   glClearColor(background.r, background.g, background.b, 1);
-  glClear(sky || m_frame.covered ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glClearDepth(m_depth_flipped ? 0.0 : 1.0);
+  const GLbitfield clear = (every_pixel ? 0 : GL_COLOR_BUFFER_BIT) | (keep_depth ? 0 : GL_DEPTH_BUFFER_BIT);
+  if (clear) glClear(clear);
+  m_depth_kept = every_pixel;
+  m_depth_size = {width, height};
 
   const Vec3 ambient = rgb(look_settings.ambient);
   const Vec3 fog_color = rgb(look_settings.fog_color);
@@ -656,6 +672,9 @@ void SceneRenderer::draw_world() {
   glFrontFace(GL_CCW);
 
   if (!sky_drawn) draw_sky(glm::inverse(view_proj), look, m_frame.sun_dir, cam_pos);
+  glDepthRange(0.0, 1.0);
+  glDepthFunc(GL_LESS);
+  glClearDepth(1.0);
   glBindVertexArray(0);
   glUseProgram(0);
 }

@@ -113,6 +113,11 @@ class SceneRenderer {
   ShadowMap m_shadow;
   Frame m_frame;
   SceneStats m_stats;
+  // The depth buffer between frames: whether every pixel was drawn into the half of the range given by
+  // `m_depth_flipped`, and at what size.
+  bool m_depth_kept = false;
+  bool m_depth_flipped = false;
+  glm::ivec2 m_depth_size{0};
 };
 
 }  // namespace lp::render

@@ -1,16 +1,56 @@
 // Checks a screenshot: `png_check FILE WIDTH HEIGHT` exits 0 when the PNG has that size and shows a picture
-// (many colours, light and dark), 1 with the reason otherwise.
+// (many colours, light and dark), 1 with the reason otherwise. `png_check --same A B` compares two.
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
+#include <string_view>
 
 #include <stb_image.h>
 
+// `png_check --same A B`: exits 0 when the two PNGs are the same picture (no channel of any pixel more
+// than a few levels apart), 1 with where they differ otherwise.
+int same(const char* a_file, const char* b_file) {
+  int aw = 0, ah = 0, bw = 0, bh = 0, channels = 0;
+  unsigned char* a = stbi_load(a_file, &aw, &ah, &channels, 3);
+  unsigned char* b = stbi_load(b_file, &bw, &bh, &channels, 3);
+  int code = 0;
+  if (!a || !b) {
+    std::fprintf(stderr, "png_check: cannot read '%s': %s\n", a ? b_file : a_file, stbi_failure_reason());
+    code = 1;
+  } else if (aw != bw || ah != bh) {
+    std::fprintf(stderr, "png_check: '%s' is %dx%d and '%s' %dx%d\n", a_file, aw, ah, b_file, bw, bh);
+    code = 1;
+  } else {
+    long differing = 0, first = -1;
+    const long n = static_cast<long>(aw) * ah;
+    for (long i = 0; i < n; ++i) {
+      for (int c = 0; c < 3; ++c) {
+        if (std::abs(a[i * 3 + c] - b[i * 3 + c]) > 3) {
+          if (first < 0) first = i;
+          ++differing;
+          break;
+        }
+      }
+    }
+    if (differing > 0) {
+      std::fprintf(stderr, "png_check: '%s' and '%s' differ in %ld pixels, the first at (%ld, %ld)\n", a_file,
+                   b_file, differing, first % aw, first / aw);
+      code = 1;
+    } else {
+      std::printf("png_check: '%s' and '%s' are the same %dx%d picture\n", a_file, b_file, aw, ah);
+    }
+  }
+  stbi_image_free(a);
+  stbi_image_free(b);
+  return code;
+}
+
 int main(int argc, char** argv) {
+  if (argc == 4 && std::string_view(argv[1]) == "--same") return same(argv[2], argv[3]);
   if (argc != 4) {
-    std::fprintf(stderr, "usage: png_check FILE WIDTH HEIGHT\n");
+    std::fprintf(stderr, "usage: png_check FILE WIDTH HEIGHT | png_check --same A B\n");
     return 2;
   }
   int w = 0, h = 0, channels = 0;
