@@ -604,10 +604,7 @@ void SceneRenderer::draw_world() {
   const bool every_pixel = sky || m_frame.covered;
   const bool keep_depth = every_pixel && m_depth_kept && m_depth_size == glm::ivec2(width, height);
   m_depth_flipped = !m_depth_flipped;
-  if (m_depth_flipped)
-    glDepthRange(1.0, 0.5);
-  else
-    glDepthRange(0.0, 0.5);
+  glDepthRange(m_depth_flipped ? 1.0 : 0.0, 0.5);
   glDepthFunc(m_depth_flipped ? GL_GREATER : GL_LESS);
   glClearColor(background.r, background.g, background.b, 1);
   glClearDepth(m_depth_flipped ? 0.0 : 1.0);
