@@ -467,7 +467,7 @@ void SceneRenderer::prepare(const Engine& engine, int width, int height) {
   for (std::size_t i = 0; i < m_batches.size(); ++i)
     batch_index[{m_batches[i].mesh, m_batches[i].texture, m_batches[i].transparent}] = i;
 
-  const glm::mat4 inverse_view_proj = glm::inverse(view_proj);
+  m_frame.inverse_view_proj = glm::inverse(view_proj);
   engine.for_each_object([&](GameObject& o) {
     if (!o.active_in_hierarchy()) return true;
     const std::vector<MeshRenderer*> renderers = o.get_components<MeshRenderer>();
@@ -485,7 +485,7 @@ void SceneRenderer::prepare(const Engine& engine, int width, int height) {
       const GLuint tex = texture(r->texture);
       const bool transparent = r->color.a < 0.999f;
       if (!transparent && !m_frame.covered && r->mesh == "plane")
-        m_frame.covered = plane_covers_view(inverse_view_proj, model);
+        m_frame.covered = plane_covers_view(m_frame.inverse_view_proj, model);
       const auto key = std::make_tuple(m, tex, transparent);
       auto it = batch_index.find(key);
       if (it == batch_index.end()) {
@@ -644,7 +644,7 @@ void SceneRenderer::draw_world() {
     if (b.visible.empty()) continue;
     if (b.transparent && !sky_drawn) {
       // The sky goes behind see-through objects, which write no depth.
-      draw_sky(glm::inverse(view_proj), look, m_frame.sun_dir, cam_pos);
+      draw_sky(m_frame.inverse_view_proj, look, m_frame.sun_dir, cam_pos);
       sky_drawn = true;
       current = 0;
     }
@@ -668,7 +668,7 @@ void SceneRenderer::draw_world() {
   glDisable(GL_CULL_FACE);
   glFrontFace(GL_CCW);
 
-  if (!sky_drawn) draw_sky(glm::inverse(view_proj), look, m_frame.sun_dir, cam_pos);
+  if (!sky_drawn) draw_sky(m_frame.inverse_view_proj, look, m_frame.sun_dir, cam_pos);
   glDepthRange(0.0, 1.0);
   glDepthFunc(GL_LESS);
   glClearDepth(1.0);

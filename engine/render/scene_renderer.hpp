@@ -88,7 +88,7 @@ class SceneRenderer {
     bool camera = false;
     bool shadows = false;
     bool covered = false;  // an opaque plane fills the whole view: no sky or background shows
-    glm::mat4 view_proj{1}, light_view_proj{1};
+    glm::mat4 view_proj{1}, inverse_view_proj{1}, light_view_proj{1};
     Vec3 camera_position{0}, sun_dir{0, -1, 0}, sun_color{1}, background{0};
     float far_plane = 1;
   };
