@@ -17,7 +17,7 @@
 #include "engine/platform/log.hpp"
 #include "game/ads/screen_ads.hpp"
 #include "game/gameplay/panels_handler.hpp"
-#include "game/gameplay/level_banner.hpp"
+#include "game/gameplay/top_bar.hpp"
 #include "game/gameplay/start_game.hpp"
 #include "game/gameplay/time_manager.hpp"
 #include "game/gameplay/vehicle_manager.hpp"
@@ -490,7 +490,7 @@ void register_gameplay_level(lp::Registry& registry) {
   register_mission_start(registry);
   register_panels_handler(registry);
   register_start_game(registry);
-  register_level_banner(registry);
+  register_top_bar(registry);
   register_hit_parking_car(registry);
 }
 
