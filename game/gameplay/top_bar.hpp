@@ -8,8 +8,7 @@
 
 namespace lp {
 struct Registry;
-class Text;
-}  // namespace lp
+}
 
 namespace liftpark {
 
