@@ -26,7 +26,7 @@ void LevelBanner::on_start() {
   lp::Text* text = own_text(*this, "LevelBanner");
   if (!text) return;
   const bool elevated = missionstart_ZR61::IsElevated_Game;
-  const int stored = lp::engine().settings().get_int(elevated ? keys::level_number : keys::level_numberMR, 0);
+  const int stored = lp::engine().settings().get_int(keys::level_key(elevated), 0);
   text->text = fmt::format("LEVEL {}", stored + 1);
 }
 

@@ -10,7 +10,7 @@
 namespace liftpark {
 
 void advance_level(bool elevated, lp::Settings& settings, services::Analytics& analytics) {
-  const char* key = elevated ? keys::level_number : keys::level_numberMR;
+  const char* key = keys::level_key(elevated);
   const int last = elevated ? k_last_elevated_level : k_last_ramp_level;
   const int v = settings.get_int(key, 0);
   if (v < last) {

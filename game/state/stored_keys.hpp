@@ -9,6 +9,8 @@ namespace liftpark::keys {
 inline constexpr const char* level_number = "level_number";
 /** int: the same for Ramp mode. */
 inline constexpr const char* level_numberMR = "level_numberMR";
+/** The stored level key of a mode: `level_number` for Elevated, `level_numberMR` for Ramp. */
+constexpr const char* level_key(bool elevated) { return elevated ? level_number : level_numberMR; }
 /** int: how many missions the mission selection unlocks. */
 inline constexpr const char* MissionOpen = "MissionOpen";
 /** int: the vehicle-manager slot the player drives, and the one driven before the last switch. */
