@@ -554,7 +554,8 @@ void PhysicsWorld::find_contacts() {
   for (std::size_t i = 0; i < m_touches.size();) {
     std::size_t j = i;
     bool touching = false;
-    while (j < m_touches.size() && m_touches[j].key == m_touches[i].key) touching = touching || m_touches[j++].touching;
+    for (; j < m_touches.size() && m_touches[j].key == m_touches[i].key; ++j)
+      touching = touching || m_touches[j].touching;
     const PairKey& key = m_touches[i].key;
     while (old < m_pairs.size() && m_pairs[old].key < key) carry_missed(m_pairs[old++]);
     const bool was = old < m_pairs.size() && m_pairs[old].key == key;

@@ -1,6 +1,10 @@
 // The physics world in small scenes on real Bullet: contacts, bodies, rays, teleports.
 
 #include <cmath>
+#include <csignal>
+#include <cstdlib>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -160,6 +164,65 @@ TEST_F(PhysicsContacts, ColliderOnChildBelongsToParentBody) {
   ASSERT_TRUE(hit);
   EXPECT_EQ(hit->object, &chassis);
   EXPECT_EQ(hit->body, car.get_component<RigidBody>());
+}
+
+// A frame that never returns fails the test, with a line saying so, instead of holding up the whole run.
+class HangGuard {
+ public:
+  explicit HangGuard(unsigned seconds) {
+    struct sigaction on_alarm {};
+    on_alarm.sa_handler = [](int) {
+      constexpr char message[] = "a frame did not return: the physics step is stuck\n";
+      [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, message, sizeof message - 1);
+      std::_Exit(1);
+    };
+    sigaction(SIGALRM, &on_alarm, &m_before);
+    alarm(seconds);
+  }
+  ~HangGuard() {
+    alarm(0);
+    sigaction(SIGALRM, &m_before, nullptr);
+  }
+  HangGuard(const HangGuard&) = delete;
+  HangGuard& operator=(const HangGuard&) = delete;
+
+ private:
+  struct sigaction m_before {};
+};
+
+TEST_F(PhysicsContacts, TwoPartsOfOneBodyLandingTogetherComeToRest) {
+  // A plank on two runners: both runners reach the ground in the same step, two touches of one pair of bodies.
+  GameObject& floor = box("Ground", {0, -0.5f, 0}, {200, 1, 200});
+  GameObject& sled = object("Sled", {0, 2.5f, 0});
+  RigidBody& body = *sled.add_component<RigidBody>();
+  body.mass = 100;
+  GameObject* runners[2] = {&object("Left", {-1, 2.5f, 0}, &sled), &object("Right", {1, 2.5f, 0}, &sled)};
+  for (GameObject* r : runners) {
+    auto* c = r->add_component<BoxCollider>();
+    c->size = {1, 1, 3};
+    c->refresh();
+  }
+  const HangGuard guard(60);
+  const std::uint64_t first_frame = engine.clock().frame_count();
+  int resting_since = -1;  // the frame from which on it lies still on the ground
+  for (int frame = 1; frame <= 180; ++frame) {
+    engine.frame(1.0 / 60);
+    const bool at_rest = std::abs(sled.transform().position().y - 0.5f) < 0.01f &&
+                         glm::length(body.velocity()) < 0.01f && glm::length(body.angular_velocity()) < 0.01f;
+    if (!at_rest) resting_since = -1;
+    if (at_rest && resting_since < 0) resting_since = frame;
+  }
+  EXPECT_EQ(engine.clock().frame_count() - first_frame, 180u);
+  ASSERT_GT(resting_since, 0) << "still moving after 3 s, at height " << sled.transform().position().y;
+  EXPECT_LT(resting_since, 150);  // it lands after 0.64 s and settles well before the 3 s are up
+  EXPECT_NEAR(sled.transform().position().x, 0, 0.01f);
+  EXPECT_NEAR(sled.transform().position().z, 0, 0.01f);
+  EXPECT_NEAR(std::abs(glm::dot(sled.transform().rotation(), Quat(1, 0, 0, 0))), 1, 1e-4f);
+  // One begin for the pair of bodies, heard by both runners, the sled and the ground.
+  EXPECT_EQ(log_of(floor).collisions, Strings{"Sled"});
+  EXPECT_EQ(log_of(sled).collisions, Strings{"Ground"});
+  for (GameObject* r : runners) EXPECT_EQ(log_of(*r).collisions, Strings{"Ground"}) << r->name();
+  EXPECT_EQ(world.contact_count(), 1u);
 }
 
 TEST_F(PhysicsContacts, LeavingMidContactEndsPairsAndComingBackBeginsAgain) {
