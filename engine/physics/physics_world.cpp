@@ -492,6 +492,37 @@ void PhysicsWorld::fixed_step(double dt) {
 }
 
 void PhysicsWorld::find_contacts() {
+  collect_touches();
+  diff_pairs();
+  dispatch_begins();
+}
+
+std::optional<PhysicsWorld::Touch> PhysicsWorld::touch_at(const ObjectTag& t0, const ObjectTag& t1,
+                                                          const btManifoldPoint& pt) {
+  ColliderRecord* c0 = part_of(t0, pt.m_index0);
+  ColliderRecord* c1 = part_of(t1, pt.m_index1);
+  if (!c0 || !c1) return std::nullopt;
+  Touch touch;
+  touch.touching = pt.getDistance() <= 0;
+  if (c0->trigger || c1->trigger) {
+    if (c1->serial < c0->serial) std::swap(c0, c1);
+    touch.key = {c0->serial, c1->serial, ContactKind::Trigger};
+  } else {
+    if (!(c0->owner && !c0->owner->kinematic) && !(c1->owner && !c1->owner->kinematic)) return std::nullopt;
+    std::uint64_t s0 = c0->owner ? c0->owner->serial : c0->serial;
+    std::uint64_t s1 = c1->owner ? c1->owner->serial : c1->serial;
+    if (s1 < s0) {
+      std::swap(c0, c1);
+      std::swap(s0, s1);
+    }
+    touch.key = {s0, s1, ContactKind::Collision};
+  }
+  touch.a = c0;
+  touch.b = c1;
+  return touch;
+}
+
+void PhysicsWorld::collect_touches() {
   m_touches.clear();
   btDispatcher& dispatcher = *m_bullet->world.getDispatcher();
   const int manifolds = dispatcher.getNumManifolds();
@@ -504,37 +535,18 @@ void PhysicsWorld::find_contacts() {
     if (!t0 || !t1) continue;
     for (int j = 0; j < points; ++j) {
       const btManifoldPoint& pt = m->getContactPoint(j);
-      const float d = pt.getDistance();
-      if (d > k_contact_slop) continue;
-      ColliderRecord* c0 = part_of(*t0, pt.m_index0);
-      ColliderRecord* c1 = part_of(*t1, pt.m_index1);
-      if (!c0 || !c1) continue;
-      Touch touch;
-      touch.touching = d <= 0;
-      if (c0->trigger || c1->trigger) {
-        if (c1->serial < c0->serial) std::swap(c0, c1);
-        touch.key = {c0->serial, c1->serial, ContactKind::Trigger};
-      } else {
-        if (!(c0->owner && !c0->owner->kinematic) && !(c1->owner && !c1->owner->kinematic)) continue;
-        std::uint64_t s0 = c0->owner ? c0->owner->serial : c0->serial;
-        std::uint64_t s1 = c1->owner ? c1->owner->serial : c1->serial;
-        if (s1 < s0) {
-          std::swap(c0, c1);
-          std::swap(s0, s1);
-        }
-        touch.key = {s0, s1, ContactKind::Collision};
-      }
-      touch.a = c0;
-      touch.b = c1;
+      if (pt.getDistance() > k_contact_slop) continue;
+      const std::optional<Touch> touch = touch_at(*t0, *t1, pt);
+      if (!touch) continue;
       // Points of one manifold usually name the same colliders: keep one touch for them.
       if (!m_touches.empty()) {
         Touch& last = m_touches.back();
-        if (last.key == touch.key && last.a == touch.a && last.b == touch.b) {
-          last.touching = last.touching || touch.touching;
+        if (last.key == touch->key && last.a == touch->a && last.b == touch->b) {
+          last.touching = last.touching || touch->touching;
           continue;
         }
       }
-      m_touches.push_back(touch);
+      m_touches.push_back(*touch);
     }
   }
   std::sort(m_touches.begin(), m_touches.end(), [](const Touch& x, const Touch& y) {
@@ -543,20 +555,22 @@ void PhysicsWorld::find_contacts() {
     if (x.b->serial != y.b->serial) return x.b->serial < y.b->serial;
     return x.touching > y.touching;
   });
+}
 
-  // Merge this step's touches (sorted) with the pairs already begun (sorted).
+void PhysicsWorld::diff_pairs() {
   m_next_pairs.clear();
   m_begins.clear();
   std::size_t old = 0;
   auto carry_missed = [&](const PairState& p) {
     if (p.missed < k_contact_grace_steps) m_next_pairs.push_back({p.key, p.missed + 1});
   };
-  for (std::size_t i = 0; i < m_touches.size();) {
-    std::size_t j = i;
+  for (std::size_t first = 0; first < m_touches.size();) {
+    // The touches of one pair stand together (one per pair of colliders when two bodies meet at several parts).
+    const PairKey& key = m_touches[first].key;
+    std::size_t last = first;
     bool touching = false;
-    for (; j < m_touches.size() && m_touches[j].key == m_touches[i].key; ++j)
-      touching = touching || m_touches[j].touching;
-    const PairKey& key = m_touches[i].key;
+    for (; last < m_touches.size() && m_touches[last].key == key; ++last)
+      touching = touching || m_touches[last].touching;
     while (old < m_pairs.size() && m_pairs[old].key < key) carry_missed(m_pairs[old++]);
     const bool was = old < m_pairs.size() && m_pairs[old].key == key;
     if (was) {
@@ -564,43 +578,48 @@ void PhysicsWorld::find_contacts() {
       ++old;
     } else if (touching) {
       m_next_pairs.push_back({key, 0});
-      m_begins.push_back(i);
-      m_begins.push_back(j);
+      m_begins.push_back({first, last});
     }
-    i = j;
+    first = last;
   }
   while (old < m_pairs.size()) carry_missed(m_pairs[old++]);
   std::swap(m_pairs, m_next_pairs);
-  if (m_begins.empty()) return;
+}
 
+PhysicsWorld::Begin PhysicsWorld::begin_of(const TouchRange& range) const {
+  Begin begin;
+  const Touch& head = m_touches[range.first];
+  begin.kind = head.key.kind;
+  const ColliderRecord* lead[2] = {head.a, head.b};
+  for (std::size_t i = range.first; i < range.last; ++i) {
+    const ColliderRecord* side_colliders[2] = {m_touches[i].a, m_touches[i].b};
+    for (int s = 0; s < 2; ++s) {
+      begin.colliders[s].emplace_back(side_colliders[s]->component);
+      add_unique(begin.receivers[s], &side_colliders[s]->component->game_object());
+    }
+  }
+  for (int s = 0; s < 2; ++s) {
+    if (const BodyRecord* owner = lead[s]->owner) {
+      begin.bodies[s] = Ref<RigidBody>(owner->component);
+      add_unique(begin.receivers[s], &owner->component->game_object());
+    }
+  }
+  for (int s = 0; s < 2; ++s) {
+    const ColliderRecord* other = lead[1 - s];
+    if (begin.kind == ContactKind::Trigger || !other->owner)
+      begin.told[s] = &other->component->game_object();
+    else
+      begin.told[s] = &other->owner->component->game_object();
+  }
+  return begin;
+}
+
+void PhysicsWorld::dispatch_begins() {
+  if (m_begins.empty()) return;
   // Everything the hooks need is taken now, as handles: a hook may switch off or remove any of it.
   std::vector<Begin> begins;
-  begins.reserve(m_begins.size() / 2);
-  for (std::size_t k = 0; k + 1 < m_begins.size(); k += 2) {
-    Begin begin;
-    const Touch& head = m_touches[m_begins[k]];
-    begin.kind = head.key.kind;
-    const ColliderRecord* lead[2] = {head.a, head.b};
-    for (std::size_t i = m_begins[k]; i < m_begins[k + 1]; ++i) {
-      const ColliderRecord* side_colliders[2] = {m_touches[i].a, m_touches[i].b};
-      for (int s = 0; s < 2; ++s) {
-        begin.colliders[s].emplace_back(side_colliders[s]->component);
-        add_unique(begin.receivers[s], &side_colliders[s]->component->game_object());
-      }
-    }
-    for (int s = 0; s < 2; ++s) {
-      if (const BodyRecord* owner = lead[s]->owner) {
-        begin.bodies[s] = Ref<RigidBody>(owner->component);
-        add_unique(begin.receivers[s], &owner->component->game_object());
-      }
-    }
-    for (int s = 0; s < 2; ++s) {
-      const ColliderRecord* other = lead[1 - s];
-      if (begin.kind == ContactKind::Trigger || !other->owner) begin.told[s] = &other->component->game_object();
-      else begin.told[s] = &other->owner->component->game_object();
-    }
-    begins.push_back(std::move(begin));
-  }
+  begins.reserve(m_begins.size());
+  for (const TouchRange& range : m_begins) begins.push_back(begin_of(range));
   m_begins.clear();
   for (Begin& b : begins) dispatch(b);
 }
@@ -678,24 +697,29 @@ std::optional<RayHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float m
 void PhysicsWorld::teleport(GameObject& object, const Vec3& position) {
   object.transform().set_position(position);
   RigidBody* r = object.get_component<RigidBody>();
-  if (r && r->m_record && r->m_world == this) {
-    BodyRecord& b = *r->m_record;
-    const btTransform at = world_pose(object.transform());
-    b.body->setWorldTransform(at);
-    b.body->setInterpolationWorldTransform(at);
-    b.motion->setWorldTransform(at);
-    b.body->setLinearVelocity(btVector3(0, 0, 0));
-    b.body->setAngularVelocity(btVector3(0, 0, 0));
-    b.body->setInterpolationLinearVelocity(btVector3(0, 0, 0));
-    b.body->setInterpolationAngularVelocity(btVector3(0, 0, 0));
-    b.body->clearForces();
-    if (!b.kinematic) b.body->activate(true);
-    b.synced_position = object.transform().local_position();
-    b.synced_rotation = object.transform().local_rotation();
-    move_riders(b);
-    if (b.in_world) m_bullet->world.updateSingleAabb(b.body.get());
-  }
-  // Static colliders at and below the object move too; parts of a body above it take their new place.
+  if (r && r->m_record && r->m_world == this) stop_body_at_its_object(*r->m_record);
+  reposition_colliders_under(object);
+}
+
+void PhysicsWorld::stop_body_at_its_object(BodyRecord& b) {
+  const Transform& t = b.component->transform();
+  const btTransform at = world_pose(t);
+  b.body->setWorldTransform(at);
+  b.body->setInterpolationWorldTransform(at);
+  b.motion->setWorldTransform(at);
+  b.body->setLinearVelocity(btVector3(0, 0, 0));
+  b.body->setAngularVelocity(btVector3(0, 0, 0));
+  b.body->setInterpolationLinearVelocity(btVector3(0, 0, 0));
+  b.body->setInterpolationAngularVelocity(btVector3(0, 0, 0));
+  b.body->clearForces();
+  if (!b.kinematic) b.body->activate(true);
+  b.synced_position = t.local_position();
+  b.synced_rotation = t.local_rotation();
+  move_riders(b);
+  if (b.in_world) m_bullet->world.updateSingleAabb(b.body.get());
+}
+
+void PhysicsWorld::reposition_colliders_under(GameObject& moved) {
   std::vector<ColliderRecord*> parts;
   auto walk = [&](auto& self, GameObject& o) -> void {
     for (const auto& comp : o.components()) {
@@ -705,13 +729,13 @@ void PhysicsWorld::teleport(GameObject& object, const Vec3& position) {
       if (!rec.owner && rec.object) {
         rec.object->setWorldTransform(pose_relative_to(btTransform::getIdentity(), *c).transform);
         m_bullet->world.updateSingleAabb(rec.object.get());
-      } else if (rec.owner && is_above(rec.owner->component->game_object(), object)) {
+      } else if (rec.owner && is_above(rec.owner->component->game_object(), moved)) {
         parts.push_back(&rec);
       }
     }
     for (const auto& child : o.children()) self(self, *child);
   };
-  walk(walk, object);
+  walk(walk, moved);
   for (ColliderRecord* c : parts) {
     // Same place in the contact lists: a part that moves within its body keeps its pairs.
     BodyRecord& owner = *c->owner;

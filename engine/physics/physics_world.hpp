@@ -31,6 +31,7 @@
 #include "engine/core/math.hpp"
 
 class btDiscreteDynamicsWorld;
+class btManifoldPoint;
 
 namespace lp {
 
@@ -39,6 +40,7 @@ class RigidBody;
 struct Registry;
 struct BodyRecord;
 struct ColliderRecord;
+struct ObjectTag;
 
 struct RayHit {
   GameObject* object = nullptr;  ///< the object of the collider hit
@@ -110,9 +112,22 @@ class PhysicsWorld final : public EngineSystem {
     bool touching = false;
   };
 
+  struct TouchRange {
+    std::size_t first = 0, last = 0;  // [first, last) of m_touches
+  };
+
   void push_changes();
   void pull_poses();
+  // The contact pass, after each step: collect this step's touches, diff them against the begun pairs, and
+  // dispatch the begins of the new ones.
   void find_contacts();
+  /** The touch a contact point stands for; none when it names no collider or the pair raises nothing. */
+  static std::optional<Touch> touch_at(const ObjectTag& t0, const ObjectTag& t1, const btManifoldPoint& point);
+  /** m_touches: this step's touches within the slop, one per pair of colliders, sorted by pair. */
+  void collect_touches();
+  /** m_pairs from m_touches: touched pairs go on, untouched ones for up to k_contact_grace_steps; the touches
+   *  of each newly touching pair go to m_begins. */
+  void diff_pairs();
   struct Begin {
     ContactKind kind = ContactKind::Trigger;
     std::vector<Ref<Collider>> colliders[2];   // the touching colliders of each side
@@ -122,6 +137,9 @@ class PhysicsWorld final : public EngineSystem {
     Ref<GameObject> told[2];                    // ...told this
     bool still_on() const;
   };
+  Begin begin_of(const TouchRange& range) const;
+  /** Raises the begins of m_begins, in pair order. */
+  void dispatch_begins();
   void dispatch(Begin& begin);
   void place(ColliderRecord& c);
   void unplace(ColliderRecord& c);
@@ -131,6 +149,11 @@ class PhysicsWorld final : public EngineSystem {
   void apply_settings(BodyRecord& b);
   void switch_kinematic(BodyRecord& b, bool kinematic);
   void move_riders(BodyRecord& b);
+  /** The body at rest at its object's pose, its riders and bounds with it (a teleport's body). */
+  void stop_body_at_its_object(BodyRecord& b);
+  /** After `moved` was put somewhere new by hand: static colliders at and below it take their objects' poses,
+   *  and parts of a body above it their new places within that body. */
+  void reposition_colliders_under(GameObject& moved);
   void forget_pairs(std::uint64_t serial);
   BodyRecord* owner_for(const Collider& c) const;
   void rehome_colliders_under(GameObject& root);
@@ -141,7 +164,7 @@ class PhysicsWorld final : public EngineSystem {
   std::vector<Touch> m_touches;     // this step's contact points, grouped by pair
   std::vector<PairState> m_pairs;   // begun pairs, sorted by key
   std::vector<PairState> m_next_pairs;
-  std::vector<std::size_t> m_begins;  // [first, last) ranges of m_touches, one per new pair
+  std::vector<TouchRange> m_begins;  // the touches of each new pair
   std::uint64_t m_next_serial = 1;
   PhysicsWorld* m_previous = nullptr;
 };
