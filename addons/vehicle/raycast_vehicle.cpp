@@ -154,112 +154,176 @@ void RaycastVehicle::update_steering(float speed, float dt) {
   }
 }
 
+struct RaycastVehicle::Step {
+  float dt = 0;
+  btVector3 up{0, 1, 0};
+  btVector3 forward{0, 0, 1};
+  btVector3 com{0, 0, 0};
+  // The ground's motion under the car, averaged over the wheels that touch it.
+  int contacts = 0;
+  btVector3 ground_linear{0, 0, 0};
+  btVector3 ground_angular{0, 0, 0};
+  btVector3 relative_linear{0, 0, 0};  // the chassis' velocity over the ground
+  float ground_speed = 0;              // ...along its forward axis
+  float mass = 0;                      // set once the chassis is known to be dynamic
+};
+
+struct RaycastVehicle::Pedals {
+  float throttle = 0;
+  float brake = 0;
+  float handbrake = 0;
+  bool wants_drive = false;  // the driver asks for throttle, either way
+  bool drive = false;        // ...and the wheels drive (not braking before a reverse)
+  bool hold = false;         // no drive and nearly stopped: the wheels hold
+  int direction = 1;         // the way the drive turns the wheels
+};
+
 void RaycastVehicle::updateAction(btCollisionWorld* /*world*/, btScalar step) {
   const float dt = static_cast<float>(step);
   if (dt <= 0 || (attached && !attached())) return;
-  btRigidBody& body = m_chassis;
-  const btTransform tr = body.getWorldTransform();
-  const btVector3 up = tr.getBasis().getColumn(1);
-  const btVector3 forward = tr.getBasis().getColumn(2);
-  const btVector3 com = body.getCenterOfMassPosition();
+  const btTransform tr = m_chassis.getWorldTransform();
   cast_rays(tr);
+  Step s = read_ground(tr, dt);
+  update_steering(s.ground_speed, dt);
 
-  // The ground's motion under the car, averaged over the wheels that touch it.
-  int contacts = 0;
-  btVector3 ground_linear(0, 0, 0);
-  btVector3 ground_angular(0, 0, 0);
-  for (const WheelState& w : m_wheels) {
-    if (!w.contact) continue;
-    ++contacts;
-    ground_linear += ground_velocity(w, com);
-    if (const btRigidBody* g = btRigidBody::upcast(w.ground)) ground_angular += g->getAngularVelocity();
-  }
-  if (contacts > 0) {
-    ground_linear /= static_cast<float>(contacts);
-    ground_angular /= static_cast<float>(contacts);
-  }
-  const btVector3 relative_linear = body.getLinearVelocity() - ground_linear;
-  const float ground_speed = relative_linear.dot(forward);
-  update_steering(ground_speed, dt);
-
+  // A chassis that Bullet does not move, one asleep with nothing to wake it and one pinned at rest: only the
+  // wheels' spin goes on, as for a car standing still.
   std::vector<float> rolling(m_wheels.size(), 0.0f);
-  if (body.isStaticOrKinematicObject() || body.getInvMass() <= 0) {
+  if (m_chassis.isStaticOrKinematicObject() || m_chassis.getInvMass() <= 0) {
+    update_spin(rolling, 0, 1, dt);
+    return;
+  }
+  Pedals pedals = read_pedals();
+  if (!wake_if_needed(s, pedals) || hold_at_rest(s, pedals)) {
     update_spin(rolling, 0, 1, dt);
     return;
   }
 
-  float throttle = in_control ? std::clamp(inputs.throttle, -1.0f, 1.0f) : 0.0f;
-  float brake = in_control ? std::clamp(inputs.brake, 0.0f, 1.0f) : 1.0f;
-  const float handbrake = in_control ? std::clamp(inputs.handbrake, 0.0f, 1.0f) : 0.0f;
-  const bool wants_drive = std::abs(throttle) > k_input_dead;
+  s.mass = 1 / m_chassis.getInvMass();
+  const std::vector<float> normal_impulse = apply_suspension(s);
+  apply_air_drag(s);
+  brake_before_reversing(s, pedals);
+  std::vector<Row> rows = tyre_rows(s, pedals, normal_impulse);
+  solve_tyres(rows, s);
 
-  if (!body.isActive()) {
-    const bool ground_moves = ground_linear.length2() > k_rest_speed * k_rest_speed ||
-                              ground_angular.length2() > k_rest_speed * k_rest_speed;
-    if (!wants_drive && !ground_moves) {
-      update_spin(rolling, 0, 1, dt);
-      return;
-    }
-    body.activate();
-    m_pinned = false;
-    m_rest_time = 0;
+  // The wheels roll with the ground under them, the drive wheels spinning ahead where the drive beat the grip.
+  float excess = 0;
+  for (const Row& r : rows) {
+    const WheelState& w = m_wheels[r.wheel];
+    rolling[r.wheel] = (m_chassis.getVelocityInLocalPoint(r.rel) - ground_velocity(w, w.hit_point)).dot(r.along);
+    excess = std::max(excess, r.drive_excess);
   }
+  update_spin(rolling, pedals.drive ? excess : 0.0f, pedals.direction, dt);
+}
 
+RaycastVehicle::Step RaycastVehicle::read_ground(const btTransform& tr, float dt) const {
+  Step s;
+  s.dt = dt;
+  s.up = tr.getBasis().getColumn(1);
+  s.forward = tr.getBasis().getColumn(2);
+  s.com = m_chassis.getCenterOfMassPosition();
+  for (const WheelState& w : m_wheels) {
+    if (!w.contact) continue;
+    ++s.contacts;
+    s.ground_linear += ground_velocity(w, s.com);
+    if (const btRigidBody* g = btRigidBody::upcast(w.ground)) s.ground_angular += g->getAngularVelocity();
+  }
+  if (s.contacts > 0) {
+    s.ground_linear /= static_cast<float>(s.contacts);
+    s.ground_angular /= static_cast<float>(s.contacts);
+  }
+  s.relative_linear = m_chassis.getLinearVelocity() - s.ground_linear;
+  s.ground_speed = s.relative_linear.dot(s.forward);
+  return s;
+}
+
+RaycastVehicle::Pedals RaycastVehicle::read_pedals() const {
+  Pedals p;
+  p.throttle = in_control ? std::clamp(inputs.throttle, -1.0f, 1.0f) : 0.0f;
+  p.brake = in_control ? std::clamp(inputs.brake, 0.0f, 1.0f) : 1.0f;
+  p.handbrake = in_control ? std::clamp(inputs.handbrake, 0.0f, 1.0f) : 0.0f;
+  p.wants_drive = std::abs(p.throttle) > k_input_dead;
+  return p;
+}
+
+bool RaycastVehicle::wake_if_needed(const Step& s, const Pedals& p) {
+  if (m_chassis.isActive()) return true;
+  const bool ground_moves = s.ground_linear.length2() > k_rest_speed * k_rest_speed ||
+                            s.ground_angular.length2() > k_rest_speed * k_rest_speed;
+  if (!p.wants_drive && !ground_moves) return false;
+  m_chassis.activate();
+  m_pinned = false;
+  m_rest_time = 0;
+  return true;
+}
+
+bool RaycastVehicle::hold_at_rest(const Step& s, const Pedals& p) {
+  btRigidBody& body = m_chassis;
   // At rest: hold the car on its ground, cancelling the next step's gravity so that it does not move at all.
   const int min_contacts = std::min<int>(3, static_cast<int>(m_wheels.size()));
-  const bool still = !wants_drive && contacts >= min_contacts && relative_linear.length() < k_rest_speed &&
-                     (body.getAngularVelocity() - ground_angular).length() < k_rest_speed;
+  const bool still = !p.wants_drive && s.contacts >= min_contacts && s.relative_linear.length() < k_rest_speed &&
+                     (body.getAngularVelocity() - s.ground_angular).length() < k_rest_speed;
   if (still) {
-    m_rest_time += dt;
+    m_rest_time += s.dt;
   } else {
     m_rest_time = 0;
     m_pinned = false;
   }
   if (m_rest_time >= k_rest_delay) m_pinned = true;
-  if (m_pinned) {
-    body.setLinearVelocity(ground_linear - body.getGravity() * dt);
-    body.setAngularVelocity(ground_angular);
-    if (m_rest_time >= k_sleep_delay && ground_linear.isZero() && ground_angular.isZero())
-      body.setActivationState(ISLAND_SLEEPING);
-    update_spin(rolling, 0, 1, dt);
-    return;
-  }
+  if (!m_pinned) return false;
+  body.setLinearVelocity(s.ground_linear - body.getGravity() * s.dt);
+  body.setAngularVelocity(s.ground_angular);
+  if (m_rest_time >= k_sleep_delay && s.ground_linear.isZero() && s.ground_angular.isZero())
+    body.setActivationState(ISLAND_SLEEPING);
+  return true;
+}
 
-  const float mass = 1 / body.getInvMass();
-
+std::vector<float> RaycastVehicle::apply_suspension(const Step& s) {
+  btRigidBody& body = m_chassis;
   // Springs and dampers, along the ground's normal at each contact.
   std::vector<float> normal_impulse(m_wheels.size(), 0.0f);
   for (std::size_t i = 0; i < m_wheels.size(); ++i) {
     const WheelState& w = m_wheels[i];
     if (!w.contact) continue;
-    const btVector3 rel = w.hit_point - com;
+    const btVector3 rel = w.hit_point - s.com;
     const btVector3 v = body.getVelocityInLocalPoint(rel) - ground_velocity(w, w.hit_point);
     // How fast the spring shortens: the approach along the ground's normal, not along the car's up, or a
     // pitched car at speed would read its forward motion as suspension travel.
-    const float closing = -v.dot(w.hit_normal) / std::max(w.hit_normal.dot(up), k_min_ground_cos);
+    const float closing = -v.dot(w.hit_normal) / std::max(w.hit_normal.dot(s.up), k_min_ground_cos);
     const float damping = closing > 0 ? tuning.suspension_compression_damping : tuning.suspension_relaxation_damping;
-    const float force = std::clamp(mass * (tuning.suspension_stiffness * w.compression + damping * closing), 0.0f,
-                                   mass * k_max_suspension_acceleration);
-    const float impulse = force * dt;
+    const float force = std::clamp(s.mass * (tuning.suspension_stiffness * w.compression + damping * closing), 0.0f,
+                                   s.mass * k_max_suspension_acceleration);
+    const float impulse = force * s.dt;
     body.applyImpulse(w.hit_normal * impulse, rel);
     push_ground(w, -w.hit_normal * impulse, w.hit_point);
     normal_impulse[i] = impulse;
   }
+  return normal_impulse;
+}
 
-  // Air drag, never enough to turn the car round.
-  const float air_speed = body.getLinearVelocity().dot(forward);
-  const float drag = std::min(tuning.drag * air_speed * air_speed * dt, std::abs(air_speed));
-  body.applyCentralImpulse(forward * (air_speed > 0 ? -drag : drag) * mass);
+void RaycastVehicle::apply_air_drag(const Step& s) {
+  // Never enough to turn the car round.
+  const float air_speed = m_chassis.getLinearVelocity().dot(s.forward);
+  const float drag = std::min(tuning.drag * air_speed * air_speed * s.dt, std::abs(air_speed));
+  m_chassis.applyCentralImpulse(s.forward * (air_speed > 0 ? -drag : drag) * s.mass);
+}
 
+void RaycastVehicle::brake_before_reversing(const Step& s, Pedals& p) const {
   // Throttle against the direction of travel is a brake until the car has nearly stopped.
-  if (wants_drive && throttle * ground_speed < 0 && std::abs(ground_speed) > k_reverse_switch_speed) {
-    brake = std::max(brake, std::abs(throttle));
-    throttle = 0;
+  if (p.wants_drive && p.throttle * s.ground_speed < 0 && std::abs(s.ground_speed) > k_reverse_switch_speed) {
+    p.brake = std::max(p.brake, std::abs(p.throttle));
+    p.throttle = 0;
   }
-  const bool drive = std::abs(throttle) > k_input_dead;
-  const bool hold = !drive && std::abs(ground_speed) < tuning.hold_speed;
-  const int direction = throttle < 0 ? -1 : 1;
+  p.drive = std::abs(p.throttle) > k_input_dead;
+  p.hold = !p.drive && std::abs(s.ground_speed) < tuning.hold_speed;
+  p.direction = p.throttle < 0 ? -1 : 1;
+}
 
+std::vector<RaycastVehicle::Row> RaycastVehicle::tyre_rows(const Step& s, const Pedals& p,
+                                                           const std::vector<float>& normal_impulse) const {
+  const btRigidBody& body = m_chassis;
+  const float mass = s.mass;
+  const float dt = s.dt;
   int driven_contacts = 0;
   int handbrake_contacts = 0;
   for (std::size_t i = 0; i < m_wheels.size(); ++i) {
@@ -271,45 +335,45 @@ void RaycastVehicle::updateAction(btCollisionWorld* /*world*/, btScalar step) {
   // One row per touching wheel: along the wheel (drive, brakes, rolling resistance) and across it (grip).
   std::vector<Row> rows;
   rows.reserve(m_wheels.size());
-  const float per_wheel = mass * dt / static_cast<float>(std::max(contacts, 1));
+  const float per_wheel = mass * dt / static_cast<float>(std::max(s.contacts, 1));
   for (std::size_t i = 0; i < m_wheels.size(); ++i) {
     const WheelState& w = m_wheels[i];
-    const WheelSetup& s = m_setup[i];
+    const WheelSetup& setup = m_setup[i];
     if (!w.contact) continue;
     Row r;
     r.wheel = i;
     const btVector3 n = w.hit_normal;
-    const btVector3 heading = quatRotate(btQuaternion(up, w.steer_angle), forward);
+    const btVector3 heading = quatRotate(btQuaternion(s.up, w.steer_angle), s.forward);
     r.along = heading - n * heading.dot(n);
     if (r.along.length2() < 1e-8f) continue;
     r.along.normalize();
     r.across = n.cross(r.along);
-    r.rel = w.hit_point - com;
-    r.rel_side = r.rel - up * (r.rel.dot(up) * (1 - tuning.roll_influence));
+    r.rel = w.hit_point - s.com;
+    r.rel_side = r.rel - s.up * (r.rel.dot(s.up) * (1 - tuning.roll_influence));
     r.denom_along = body.computeImpulseDenominator(w.hit_point, r.along) + ground_denominator(w, w.hit_point, r.along);
     r.denom_across =
-        body.computeImpulseDenominator(com + r.rel_side, r.across) + ground_denominator(w, w.hit_point, r.across);
+        body.computeImpulseDenominator(s.com + r.rel_side, r.across) + ground_denominator(w, w.hit_point, r.across);
     r.grip_limit = tuning.grip * normal_impulse[i];
-    const bool handbraked = s.handbrake && handbrake > 0;
-    r.side_scale = handbraked ? 1 + (tuning.handbrake_grip - 1) * handbrake : 1.0f;
+    const bool handbraked = setup.handbrake && p.handbrake > 0;
+    r.side_scale = handbraked ? 1 + (tuning.handbrake_grip - 1) * p.handbrake : 1.0f;
 
-    if (drive && s.driven && driven_contacts > 0) {
+    if (p.drive && setup.driven && driven_contacts > 0) {
       // The drive fades over the last k_limit_band below the top speed, measured at the centre of mass, so
       // that the car settles on the limit instead of pitching over it when the push stops.
-      const float limit = throttle > 0 ? tuning.max_speed_forward : tuning.max_speed_reverse;
-      const float fade = std::clamp((limit - std::abs(ground_speed)) / k_limit_band, 0.0f, 1.0f);
+      const float limit = p.throttle > 0 ? tuning.max_speed_forward : tuning.max_speed_reverse;
+      const float fade = std::clamp((limit - std::abs(s.ground_speed)) / k_limit_band, 0.0f, 1.0f);
       const float push =
-          fade * std::abs(throttle) * tuning.drive_acceleration * mass * dt / static_cast<float>(driven_contacts);
-      r.target = throttle > 0 ? limit : -limit;
-      r.lo = throttle > 0 ? 0 : -push;
-      r.hi = throttle > 0 ? push : 0;
+          fade * std::abs(p.throttle) * tuning.drive_acceleration * mass * dt / static_cast<float>(driven_contacts);
+      r.target = p.throttle > 0 ? limit : -limit;
+      r.lo = p.throttle > 0 ? 0 : -push;
+      r.hi = p.throttle > 0 ? push : 0;
       r.drive_excess = std::max(0.0f, push - r.grip_limit) / (mass * dt / static_cast<float>(driven_contacts));
     } else {
-      float decel = tuning.rolling_resistance + brake * tuning.brake_deceleration;
-      if (hold) decel = std::max(decel, tuning.brake_deceleration);
+      float decel = tuning.rolling_resistance + p.brake * tuning.brake_deceleration;
+      if (p.hold) decel = std::max(decel, tuning.brake_deceleration);
       float limit = decel * per_wheel;
       if (handbraked && handbrake_contacts > 0)
-        limit += handbrake * tuning.handbrake_deceleration * mass * dt / static_cast<float>(handbrake_contacts);
+        limit += p.handbrake * tuning.handbrake_deceleration * mass * dt / static_cast<float>(handbrake_contacts);
       r.target = 0;
       r.lo = -limit;
       r.hi = limit;
@@ -318,10 +382,14 @@ void RaycastVehicle::updateAction(btCollisionWorld* /*world*/, btScalar step) {
     r.hi = std::min(r.hi, r.grip_limit);
     rows.push_back(r);
   }
+  return rows;
+}
 
+void RaycastVehicle::solve_tyres(std::vector<Row>& rows, const Step& s) {
+  btRigidBody& body = m_chassis;
   // Solved against the velocity the car will have when it next moves: this step's impulses plus the next
   // step's gravity, so a brake that holds the car holds it exactly.
-  const btVector3 gravity_step = body.getGravity() * dt;
+  const btVector3 gravity_step = body.getGravity() * s.dt;
   auto apply = [&](const Row& r, const btVector3& axis, const btVector3& at, float impulse) {
     if (impulse == 0) return;
     body.applyImpulse(axis * impulse, at);
@@ -347,14 +415,6 @@ void RaycastVehicle::updateAction(btCollisionWorld* /*world*/, btScalar step) {
       r.acc_across = across;
     }
   }
-
-  float excess = 0;
-  for (const Row& r : rows) {
-    const WheelState& w = m_wheels[r.wheel];
-    rolling[r.wheel] = (body.getVelocityInLocalPoint(r.rel) - ground_velocity(w, w.hit_point)).dot(r.along);
-    excess = std::max(excess, r.drive_excess);
-  }
-  update_spin(rolling, drive ? excess : 0.0f, direction, dt);
 }
 
 void RaycastVehicle::update_spin(const std::vector<float>& ground_speed, float drive_excess, int direction,

@@ -133,10 +133,29 @@ class RaycastVehicle : public btActionInterface {
   void reset_state();
 
  private:
-  struct Row;
+  // One step (updateAction): suspension rays, the ground under the car, steering; then, for a dynamic chassis
+  // that is awake and not pinned at rest, the springs, air drag, the pedals' reading, the tyre rows and their
+  // solve; last the wheels' spin.
+  struct Step;    // what the step works from: the chassis' axes and the ground's motion under it
+  struct Pedals;  // the driver's inputs as the tyres read them
+  struct Row;     // one touching wheel's tyre impulses, along and across it
   void cast_rays(const btTransform& tr);
+  Step read_ground(const btTransform& tr, float dt) const;
   btVector3 ground_velocity(const WheelState& w, const btVector3& point) const;
   void update_steering(float speed, float dt);
+  Pedals read_pedals() const;
+  /** Whether the chassis takes part in this step: awake, or woken by the driver or a moving ground. */
+  bool wake_if_needed(const Step& s, const Pedals& p);
+  /** Pins the car once it has stood still long enough; true while it is pinned (nothing else to do). */
+  bool hold_at_rest(const Step& s, const Pedals& p);
+  /** The spring and damper impulses, applied; returns each wheel's normal impulse (its grip budget). */
+  std::vector<float> apply_suspension(const Step& s);
+  void apply_air_drag(const Step& s);
+  /** Throttle against the travel turns into brake; settles what the drive, the hold and the direction are. */
+  void brake_before_reversing(const Step& s, Pedals& p) const;
+  std::vector<Row> tyre_rows(const Step& s, const Pedals& p, const std::vector<float>& normal_impulse) const;
+  /** The tyre impulses, solved together over a few passes and applied to the chassis and the ground. */
+  void solve_tyres(std::vector<Row>& rows, const Step& s);
   void update_spin(const std::vector<float>& ground_speed, float drive_excess, int direction, float dt);
 
   btRigidBody& m_chassis;
