@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "addons_test_world.hpp"
 
@@ -208,6 +211,57 @@ TEST(Vehicle, WheelsFollowTheSuspensionAndSpin) {
   ASSERT_TRUE(car.model());
   EXPECT_GT(car.model()->wheels()[2].spin_rate, 0);
   EXPECT_NEAR(car.model()->wheels()[2].spin_rate * car.wheel_radius, car.speed(), 0.3f);
+}
+
+// The same drive in a fresh world, twice: every frame's chassis pose the same to the last bit, so replays,
+// recorded runs and scenario checks see one outcome.
+TEST(Vehicle, SameDriveSamePosesToTheLastBit) {
+  struct Phase {
+    float seconds, throttle, steering, brake, handbrake;
+  };
+  const Phase script[] = {
+      {1.0f, 0, 0, 0, 0},        // settles on its springs
+      {2.0f, 1, 0, 0, 0},        // off straight ahead
+      {1.5f, 0.6f, 1, 0, 0},     // a right turn
+      {1.0f, 0, 0, 1, 0},        // brakes
+      {2.0f, -1, -0.5f, 0, 0},   // brakes with the reverse, then backs away turning
+      {1.0f, 0.8f, 0.7f, 0, 1},  // handbrake turn
+      {1.5f, 0, 0, 0, 0},        // comes to rest
+  };
+  struct Outcome {
+    std::vector<std::uint32_t> bits;  // position and rotation of every frame, as stored
+    Vec3 end{0};
+  };
+  auto drive = [&] {
+    TestWorld w;
+    w.ground();
+    VehicleController& car = w.car_on_ground();
+    Outcome out;
+    int frame = 0;
+    for (const Phase& p : script) {
+      car.throttle = p.throttle;
+      car.steering = p.steering;
+      car.brake = p.brake;
+      car.handbrake = p.handbrake;
+      for (int i = 0; i < static_cast<int>(std::lround(p.seconds * 60)); ++i, ++frame) {
+        // Now and then a long frame, which may take two physics steps.
+        w.engine.frame(frame % 17 == 5 ? 2 * testing::k_frame : testing::k_frame);
+        const Vec3 at = car.transform().position();
+        const Quat q = car.transform().rotation();
+        for (const float f : {at.x, at.y, at.z, q.w, q.x, q.y, q.z})
+          out.bits.push_back(std::bit_cast<std::uint32_t>(f));
+      }
+    }
+    out.end = car.transform().position();
+    return out;
+  };
+  const Outcome first = drive();
+  const Outcome second = drive();
+  EXPECT_GT(horizontal_distance(first.end, Vec3(0)), 5);  // it did drive somewhere
+  ASSERT_EQ(first.bits.size(), second.bits.size());
+  const auto same = static_cast<std::size_t>(
+      std::mismatch(first.bits.begin(), first.bits.end(), second.bits.begin()).first - first.bits.begin());
+  EXPECT_EQ(same, first.bits.size()) << "the second drive differs from frame " << same / 7 + 1;
 }
 
 }  // namespace
