@@ -804,7 +804,7 @@ void Automation::add_builtin_commands() {
       [](Automation& self, const auto& a) {
         lp::GameObject& o = self.object(a[0]);
         std::erase_if(self.m_marks, [&](const Mark& m) { return !m.object || m.object.get() == &o; });
-        self.m_marks.push_back({lp::Ref<lp::GameObject>(&o), o.transform().position()});
+        self.m_marks.push_back({lp::Ref<lp::GameObject>(&o), o.transform().position(), o.transform().forward()});
       });
   add_command(
       "print", [this](const auto& a) { check_query(a); },
@@ -887,11 +887,19 @@ void Automation::add_builtin_queries() {
     const lp::Vec3 p = s.object(a[0]).transform().position();
     return format_number(glm::length(p - s.object(a[1]).transform().position()));
   });
-  add_query("moved", 1, [](Automation& s, const auto& a) {
-    lp::GameObject& o = s.object(a[0]);
+  auto mark_of = [](Automation& s, lp::GameObject& o, const std::string& ref) -> const Mark& {
     for (const Mark& m : s.m_marks)
-      if (m.object.get() == &o) return format_number(glm::length(o.transform().position() - m.position));
-    throw ScriptFailure("'" + a[0] + "' was not marked (mark OBJ first)");
+      if (m.object.get() == &o) return m;
+    throw ScriptFailure("'" + ref + "' was not marked (mark OBJ first)");
+  };
+  add_query("moved", 1, [=](Automation& s, const auto& a) {
+    lp::GameObject& o = s.object(a[0]);
+    return format_number(glm::length(o.transform().position() - mark_of(s, o, a[0]).position));
+  });
+  add_query("advanced", 1, [=](Automation& s, const auto& a) {
+    lp::GameObject& o = s.object(a[0]);
+    const Mark& m = mark_of(s, o, a[0]);
+    return format_number(glm::dot(o.transform().position() - m.position, m.forward));
   });
   add_query("log count", 1, [](Automation&, const auto& a) { return std::to_string(lp::log::count_containing(a[0])); });
   add_query("log last", 0, [](Automation&, const auto&) { return lp::log::last(); });

@@ -165,6 +165,7 @@ class Automation {
   struct Mark {
     lp::Ref<lp::GameObject> object;
     lp::Vec3 position;
+    lp::Vec3 forward;  // the way it faced, for `advanced`
   };
   std::vector<Mark> m_marks;
 };

@@ -351,4 +351,16 @@ TEST_F(Runner, ClassWideFieldsMarksAndLog) {
       << m_err.str();
 }
 
+TEST_F(Runner, AdvancedCountsAlongTheWayTheObjectFacedWhenMarked) {
+  car->transform().set_position_and_rotation({1, 0, 1}, lp::euler_to_quat({0, 90, 0}));  // facing +X
+  ASSERT_EQ(run("mark Car\n"), 0) << m_err.str();
+  // Turned round since: still counted along +X, 3 m ahead of the mark and 4 m to one side.
+  car->transform().set_position_and_rotation({4, 0, 5}, lp::euler_to_quat({0, 180, 0}));
+  EXPECT_EQ(run("expect advanced Car ~ 3 0.001\nexpect moved Car 5\n"), 0) << m_err.str();
+  car->transform().set_position({-1, 0, 1});
+  EXPECT_EQ(run("expect advanced Car ~ -2 0.001\nexpect advanced Spare 0\n"), 1);
+  EXPECT_NE(m_err.str().find("test.lps:2: expect advanced Spare 0: 'Spare' was not marked"), std::string::npos)
+      << m_err.str();
+}
+
 }  // namespace
