@@ -16,16 +16,13 @@
 #include "app/automation.hpp"
 #include "app/media_commands.hpp"
 #include "app/paths.hpp"
-#include "addons/register.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/registry.hpp"
 #include "engine/data/scene_file.hpp"
-#include "engine/data/settings.hpp"
+#include "engine/data/settings_file.hpp"
 #include "engine/platform/log.hpp"
 #include "engine/media/audio.hpp"
-#include "engine/media/register.hpp"
-#include "engine/physics/physics_world.hpp"
 #include "game/gameplay/content_checks.hpp"
 #include "game/register.hpp"
 #include "services/analytics/analytics.hpp"
@@ -108,21 +105,9 @@ int run_headless(lp::Engine& engine, const std::string& start_scene, const Optio
   return 0;
 }
 
-void register_all(const std::function<void(lp::Registry&)>& extra) {
-  // The registry is filled once per process, however often the app is started inside it.
-  static bool registered = false;
-  if (registered) return;
-  registered = true;
-  lp::register_media(lp::Registry::global());
-  lp::register_physics(lp::Registry::global());
-  lp::register_addons(lp::Registry::global());
-  liftpark::register_classes(lp::Registry::global());
-  if (extra) extra(lp::Registry::global());
-}
-
 }  // namespace
 
-int run(int argc, char** argv, const std::function<void(lp::Registry&)>& extra) {
+int run(int argc, char** argv, lp::ClassList extra) {
   CLI::App cli{"LiftPark: drive the car onto the lift and park it."};
   Options options;
   std::string content, data_dir, scene, script, screenshot;
@@ -167,11 +152,14 @@ int run(int argc, char** argv, const std::function<void(lp::Registry&)>& extra) 
   if (*o_shot) options.screenshot = screenshot;
   if (*o_seconds) options.seconds = seconds;
 
-  register_all(extra);
+  const lp::EngineSetup setup = liftpark::game_setup(extra);
   const fs::path content_path = content_dir(options.content);
 
   if (options.check_content) {
-    lp::Engine engine;
+    // The scenes are built without being played: no physics world.
+    lp::EngineSetup check = setup;
+    check.physics = false;
+    const std::unique_ptr<lp::Engine> engine = lp::make_engine(check);
     lp::Audio audio(content_path, lp::AudioMode::Silent);
     lp::SceneFiles files(content_path, lp::Registry::global());
     std::vector<std::string> errors = files.check_all();
@@ -212,23 +200,14 @@ int run(int argc, char** argv, const std::function<void(lp::Registry&)>& extra) 
 
   std::unique_ptr<lp::Settings> settings;
   try {
-    settings = lp::Settings::open(data_path);
+    settings = lp::open_settings(data_path);
   } catch (const std::exception& e) {
     return fail(e.what());
   }
 
   lp::SceneFiles files(content_path, lp::Registry::global());
-  lp::Engine engine;
-  lp::PhysicsWorld physics;
-  engine.add_system(physics);
-  struct SystemReset {
-    lp::Engine& engine;
-    lp::PhysicsWorld& physics;
-    ~SystemReset() {
-      engine.clear();
-      engine.remove_system(physics);
-    }
-  } system_reset{engine, physics};
+  const std::unique_ptr<lp::Engine> ready = lp::make_engine(setup);
+  lp::Engine& engine = *ready;
 
   // A window for play (unless told --headless), for a script told --window, and for a screenshot.
   const bool wants_window = options.screenshot || (options.script ? options.window : !options.headless);

@@ -12,8 +12,8 @@
 #include "engine/core/engine.hpp"
 #include "engine/core/registry.hpp"
 #include "engine/core/value.hpp"
-#include "engine/data/settings.hpp"
-#include "engine/media/input.hpp"
+#include "engine/core/settings.hpp"
+#include "engine/core/input.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "engine/platform/log.hpp"
 

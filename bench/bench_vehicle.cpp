@@ -4,13 +4,16 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 
+#include "addons/register.hpp"
 #include "addons/vehicle/vehicle_controller.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "engine/physics/rigid_body.hpp"
+#include "engine/setup/engine_setup.hpp"
 
 namespace {
 
@@ -40,9 +43,8 @@ lp::VehicleController& make_car(lp::Engine& engine, const lp::Vec3& at, int inde
 void BM_VehicleLevelMinute(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
-    lp::Engine engine;
-    lp::PhysicsWorld physics;
-    engine.add_system(physics);
+    const std::unique_ptr<lp::Engine> ready = lp::make_engine({.classes = {lp::register_addons}});
+    lp::Engine& engine = *ready;
     // The deck, split in tiles like the levels' floors, then kerbs, pillars and parked-car blocks.
     int colliders = 0;
     for (int x = -5; x < 5; ++x)
@@ -75,7 +77,6 @@ void BM_VehicleLevelMinute(benchmark::State& state) {
     benchmark::DoNotOptimize(cars[0]->speed());
 
     state.PauseTiming();
-    engine.remove_system(physics);
     state.ResumeTiming();
   }
   state.SetLabel("60 s of game time per iteration");

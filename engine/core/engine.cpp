@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "engine/core/registry.hpp"
-#include "engine/data/settings.hpp"
+#include "engine/core/settings.hpp"
 #include "engine/platform/log.hpp"
 
 namespace lp {
@@ -41,6 +41,8 @@ Engine::Engine() : m_settings(Settings::in_memory()), m_previous(g_current) { g_
 
 Engine::~Engine() {
   clear();
+  // Newest first: a later system may lean on an earlier one.
+  while (!m_systems.empty()) m_systems.pop_back();
   if (g_current == this) g_current = m_previous;
 }
 
@@ -310,7 +312,7 @@ void Engine::leave_world(GameObject& object) {
     }
   for (auto& o : objects)
     if (o)
-      for (EngineSystem* s : m_systems) s->object_removed(*o);
+      for (const auto& s : m_systems) s->object_removed(*o);
   m_live_dirty = true;
 }
 
@@ -457,12 +459,6 @@ void Engine::for_each_object(const std::function<bool(GameObject&)>& visit) cons
 
 // ---- the frame ----
 
-void Engine::add_system(EngineSystem& system) {
-  if (std::find(m_systems.begin(), m_systems.end(), &system) == m_systems.end()) m_systems.push_back(&system);
-}
-
-void Engine::remove_system(EngineSystem& system) { std::erase(m_systems, &system); }
-
 void Engine::rebuild_live_list() {
   m_live.clear();
   std::function<void(GameObject&)> walk = [&](GameObject& o) {
@@ -599,6 +595,7 @@ void Engine::complete_pending_load() {
     if (o) destroy_now(*o);
   process_destroy_queue();
   m_scenes.m_current = name;
+  m_render_settings.reset();
   log::info("scene '{}' loaded", name);
 
   std::vector<Ref<GameObject>> added;

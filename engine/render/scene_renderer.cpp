@@ -10,7 +10,7 @@
 
 #include "engine/core/engine.hpp"
 #include "engine/media/camera.hpp"
-#include "engine/media/mesh.hpp"
+#include "engine/core/mesh.hpp"
 #include "engine/media/mesh_renderer.hpp"
 #include "engine/platform/log.hpp"
 #include "engine/render/gl.hpp"
@@ -402,6 +402,7 @@ void SceneRenderer::prepare(const Engine& engine, int width, int height) {
   m_frame = {};
   m_frame.width = width;
   m_frame.height = height;
+  m_frame.look = engine.render_settings();
   Camera* camera = Camera::main();
   if (!camera || width <= 0 || height <= 0) return;
   m_frame.camera = true;
@@ -577,7 +578,7 @@ void SceneRenderer::draw_world() {
     m_depth_kept = false;
     return;
   }
-  const RenderSettings& look_settings = render_settings();
+  const RenderSettings& look_settings = m_frame.look;
   const bool shadows = m_frame.shadows;
   const Vec3& cam_pos = m_frame.camera_position;
   const glm::mat4& view_proj = m_frame.view_proj;

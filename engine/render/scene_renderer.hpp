@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/core/math.hpp"
+#include "engine/core/render_settings.hpp"
 
 namespace lp {
 class Engine;
@@ -91,6 +92,7 @@ class SceneRenderer {
     glm::mat4 view_proj{1}, inverse_view_proj{1}, light_view_proj{1};
     Vec3 camera_position{0}, sun_dir{0, -1, 0}, sun_color{1}, background{0};
     float far_plane = 1;
+    RenderSettings look;  // the engine's, as it was when the frame was prepared
   };
 
   const GpuMesh* mesh(std::string_view name, bool far);

@@ -11,7 +11,7 @@
 #include "addons/vehicle/vehicle_controller.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/registry.hpp"
-#include "engine/data/settings.hpp"
+#include "engine/core/settings.hpp"
 #include "engine/media/camera.hpp"
 #include "engine/physics/rigid_body.hpp"
 #include "engine/platform/log.hpp"
@@ -352,7 +352,7 @@ void missionstart_ZR61::on_create() {
   } else {
     object("Elevated_Game_Contents").set_active(false);
     object("MegaRamp_Game_Contents").set_active(true);
-    lp::render_settings().skybox = skymat1;
+    game_object().engine()->render_settings().skybox = skymat1;
     object("Timebar").set_active(false);
   }
 

@@ -2,23 +2,24 @@
 // A small physics level for the add-on tests: flat or sloped ground and cars built like the game's.
 
 #include <cmath>
+#include <memory>
 
+#include "addons/register.hpp"
 #include "addons/vehicle/vehicle_controller.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "engine/physics/rigid_body.hpp"
+#include "engine/setup/engine_setup.hpp"
 
 namespace lp::testing {
 
 constexpr double k_frame = 1.0 / 60.0;
 
 struct TestWorld {
-  Engine engine;
-  PhysicsWorld physics;
-
-  TestWorld() { engine.add_system(physics); }
-  ~TestWorld() { engine.remove_system(physics); }
+  std::unique_ptr<Engine> ready = make_engine({.classes = {register_addons}});
+  Engine& engine = *ready;
+  PhysicsWorld& physics = *engine.system<PhysicsWorld>();
 
   void run(double seconds) {
     const int frames = static_cast<int>(std::lround(seconds / k_frame));

@@ -14,6 +14,7 @@ class FakeScenes final : public SceneSource {
   std::vector<std::string> errors_to_report;
   bool throw_instead = false;
   int builds = 0;
+  std::function<void(TestRecorder&)> prepare;  // run on each root's recorder as it is built
 
   void build(std::string_view scene, std::vector<std::unique_ptr<GameObject>>& roots,
              std::vector<std::string>& errors) override {
@@ -26,7 +27,9 @@ class FakeScenes final : public SceneSource {
     for (const auto& name : scenes.at(std::string(scene))) {
       auto root = std::make_unique<GameObject>(name);
       root->set_tag("Scenery");
-      root->add_component<TestRecorder>()->label = name;
+      auto* recorder = root->add_component<TestRecorder>();
+      recorder->label = name;
+      if (prepare) prepare(*recorder);
       auto child = std::make_unique<GameObject>(name + "Child");
       child->set_tag("Scenery");
       child->set_active(false);
@@ -179,6 +182,39 @@ TEST_F(SceneTest, SceneWithErrorsLeavesTheCurrentSceneUntouched) {
   EXPECT_EQ(root_names(), (Lines{"Title", "Buttons"}));
   frames(60);
   EXPECT_EQ(journal_of("Title.blink-off").size(), 1u) << "the current scene plays on";
+}
+
+TEST_F(SceneTest, EachLoadedSceneStartsFromTheDefaultLookAndAFailedLoadKeepsTheCurrentOne) {
+  // The menu's title sets a dusk look when switched on, as a scene's look component does.
+  m_source.prepare = [this](TestRecorder& r) {
+    if (r.label != "Title") return;
+    r.actions["enable"] = [this](TestRecorder&) {
+      m_engine.render_settings().skybox = "dusk";
+      m_engine.render_settings().fog = true;
+    };
+  };
+  const RenderSettings defaults;
+  SceneManager& scenes = m_engine.scenes();
+  scenes.load("MainMenu");
+  m_engine.frame(0.001);
+  EXPECT_EQ(m_engine.render_settings().skybox, "dusk");
+
+  m_source.errors_to_report = {"scenes/GamePlay.json: object 'Road': unknown class 'Asphalt'"};
+  scenes.load("GamePlay");
+  m_engine.frame(0.001);
+  EXPECT_EQ(scenes.current_name(), "MainMenu");
+  EXPECT_EQ(m_engine.render_settings().skybox, "dusk") << "a scene that did not load changes nothing";
+
+  m_source.errors_to_report.clear();
+  scenes.load("GamePlay");
+  m_engine.frame(0.001);
+  EXPECT_EQ(m_engine.render_settings().skybox, defaults.skybox) << "a scene without a look of its own";
+  EXPECT_EQ(m_engine.render_settings().fog, defaults.fog);
+
+  scenes.load("MainMenu");
+  m_engine.frame(0.001);
+  EXPECT_EQ(m_engine.render_settings().skybox, "dusk");
+  EXPECT_TRUE(m_engine.render_settings().fog);
 }
 
 TEST_F(SceneTest, LoadRequestedDuringTheLoadWaitsForTheNextFrame) {

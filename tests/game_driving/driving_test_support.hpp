@@ -4,16 +4,15 @@
 // at rest.
 
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "addons/register.hpp"
 #include "addons/vehicle/vehicle_controller.hpp"
 #include "addons/vehicle/vehicle_keyboard_input.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/registry.hpp"
-#include "engine/media/register.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "engine/physics/rigid_body.hpp"
@@ -26,26 +25,8 @@ namespace liftpark::test {
 
 constexpr double k_frame = 1.0 / 60.0;
 
-inline void register_everything() {
-  static const bool done = [] {
-    lp::Registry& r = lp::Registry::global();
-    lp::register_media(r);
-    lp::register_physics(r);
-    lp::register_addons(r);
-    liftpark::register_classes(r);
-    return true;
-  }();
-  (void)done;
-}
-
 class DrivingTest : public ::testing::Test {
  protected:
-  DrivingTest() {
-    register_everything();
-    m_engine.add_system(m_physics);
-  }
-  ~DrivingTest() override { m_engine.remove_system(m_physics); }
-
   void SetUp() override {
     lp::log::clear_memory();
     Controlshorizontal::SteeringEular = 0;
@@ -96,8 +77,8 @@ class DrivingTest : public ::testing::Test {
     return v;
   }
 
-  lp::Engine m_engine;
-  lp::PhysicsWorld m_physics;
+  std::unique_ptr<lp::Engine> m_ready = lp::make_engine(game_setup());
+  lp::Engine& m_engine = *m_ready;
 };
 
 inline lp::Vec3 position_of(const lp::Behaviour& b) { return b.game_object().transform().position(); }
