@@ -14,30 +14,14 @@
 #include "engine/physics/physics_world.hpp"
 #include "engine/physics/rigid_body.hpp"
 #include "engine/setup/engine_setup.hpp"
+#include "tests/support/test_car.hpp"
 
 namespace {
 
-lp::BoxCollider& box(lp::GameObject& o, const lp::Vec3& size) {
-  lp::BoxCollider& b = *o.add_component<lp::BoxCollider>();
-  b.size = size;
-  b.refresh();
-  return b;
-}
+using lp::testing::box;
 
 lp::VehicleController& make_car(lp::Engine& engine, const lp::Vec3& at, int index) {
-  lp::GameObject& c = engine.create_object("Car" + std::to_string(index));
-  c.transform().set_position(at);
-  const struct {
-    const char* name;
-    lp::Vec3 at;
-  } wheels[] = {{"WheelFL", {-0.8f, -0.35f, 1.3f}},
-                {"WheelFR", {0.8f, -0.35f, 1.3f}},
-                {"WheelRL", {-0.8f, -0.35f, -1.3f}},
-                {"WheelRR", {0.8f, -0.35f, -1.3f}}};
-  for (const auto& w : wheels) engine.create_object(w.name, &c).transform().set_local_position(w.at);
-  box(c, {1.8f, 0.7f, 4.0f});
-  c.add_component<lp::RigidBody>()->mass = 1200;
-  return *c.add_component<lp::VehicleController>();
+  return lp::testing::make_test_car(engine, "Car" + std::to_string(index), at);
 }
 
 void BM_VehicleLevelMinute(benchmark::State& state) {
