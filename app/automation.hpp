@@ -13,12 +13,11 @@
 #include <iosfwd>
 #include <map>
 #include <memory>
-#include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/script_words.hpp"
 #include "engine/core/math.hpp"
 #include "engine/core/object.hpp"
 
@@ -31,41 +30,6 @@ struct FieldInfo;
 }  // namespace lp
 
 namespace liftpark_app {
-
-/** A line the parser cannot read: unterminated quote, unknown command or query, wrong arguments. */
-class ScriptSyntaxError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-/** A line that ran and failed: an expectation that does not hold, a missing object, an unknown class. */
-class ScriptFailure : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-/**
- * Splits a line into words as a shell would: blanks separate words, double quotes group blanks into a word
- * and may sit inside it (`@"Main Camera":A.b` is one word), `""` is the empty word, `\"` and `\\` stand for
- * themselves inside quotes, and a `#` that starts a word outside quotes comments out the rest of the line.
- * An unterminated quote throws ScriptSyntaxError.
- */
-std::vector<std::string> split_words(std::string_view line);
-
-/** A number as a script writes or a query prints it ("3", "-0.5", "1e-05"); nullopt for anything else. */
-std::optional<double> parse_number(std::string_view text);
-
-/**
- * Whether a query's value equals the expected one: when both are numbers (or lists of as many numbers, like
- * a position "x y z") they compare as numbers, within one part in a billion; otherwise as text.
- */
-bool values_equal(std::string_view actual, std::string_view expected);
-
-/** Whether every number of `actual` is within `tolerance` of the same one of `expected` (same count). */
-bool values_near(std::string_view actual, std::string_view expected, double tolerance);
-
-/** A float as scripts print it: the shortest text that reads back the same ("0.5", "40", "1e-05"). */
-std::string format_number(float value);
 
 /** One parsed line of a script. */
 struct ScriptLine {
