@@ -131,6 +131,7 @@ Script Automation::parse(std::string_view file, std::string_view text) const {
     try {
       std::vector<std::string> words = split_words(raw);
       if (words.empty()) continue;
+      for (const std::string& word : words) check_reference_depth(word);
       auto it = m_commands.find(words[0]);
       if (it == m_commands.end()) throw ScriptSyntaxError("unknown command '" + words[0] + "'");
       if (it->second.check) it->second.check(std::vector<std::string>(words.begin() + 1, words.end()));
@@ -228,6 +229,7 @@ void Automation::run_frames(long count) {
 // ---- objects ----
 
 lp::GameObject* Automation::find_object(std::string_view ref) {
+  check_reference_depth(ref);  // each '@' is one call deeper
   if (ref.rfind("tag:", 0) == 0) return m_engine.find_with_tag(ref.substr(4));
   if (!ref.empty() && ref.front() == '@') {
     const std::string_view body = ref.substr(1);

@@ -80,6 +80,14 @@ std::string object_text(const lp::GameObject* o) { return o ? o->path() : "null"
 const char* k_pref_types = "int|float|string";
 }  // namespace
 
+void check_reference_depth(std::string_view word) {
+  const std::size_t depth = std::min(word.find_first_not_of('@'), word.size());
+  if (depth <= k_max_reference_depth) return;
+  // The word itself may be many thousands of characters: its start says enough.
+  throw ScriptSyntaxError(fmt::format("'{}...' nests field references {} deep; at most {} are allowed",
+                                      word.substr(0, 24), depth, k_max_reference_depth));
+}
+
 std::string script_word(std::string_view word) {
   const bool plain = !word.empty() && word.find_first_of(" \t\"#\\") == std::string_view::npos;
   if (plain) return std::string(word);

@@ -41,6 +41,13 @@ class ScriptFailure : public std::runtime_error {
  */
 std::vector<std::string> split_words(std::string_view line);
 
+/** How many field references one word may nest (`@@A:B.c:B.d` nests two): far more than a script needs,
+ *  few enough that following them never runs the runner out of stack. */
+inline constexpr std::size_t k_max_reference_depth = 32;
+
+/** Throws ScriptSyntaxError when `word` starts with more than k_max_reference_depth '@'. */
+void check_reference_depth(std::string_view word);
+
 /** A word as it would be written in a script: quoted when it is empty or holds blanks, quotes or a '#'. */
 std::string script_word(std::string_view word);
 

@@ -2,6 +2,8 @@
 
 #include <sstream>
 
+#include <fmt/format.h>
+
 #include <gtest/gtest.h>
 
 #include "engine/core/engine.hpp"
@@ -178,6 +180,32 @@ TEST_F(Runner, NamesObjectsByPathNameTagAndFieldReference) {
                 "expect exists Spare true\n"),
             0)
       << m_err.str();
+}
+
+// A word that names Spare through `depth` references of Spare's own Counter.target.
+std::string nested_reference(std::size_t depth) {
+  std::string word(depth, '@');
+  word += "Spare";
+  for (std::size_t i = 0; i < depth; ++i) word += ":Counter.target";
+  return word;
+}
+
+TEST_F(Runner, FieldReferencesNestOnlySoDeep) {
+  spare_counter->target = spare;
+  EXPECT_EQ(m_automation->find_object(nested_reference(liftpark_app::k_max_reference_depth)), spare);
+  EXPECT_EQ(run("expect path " + nested_reference(liftpark_app::k_max_reference_depth) + " Spare\n"), 0) << m_err.str();
+  // Past the limit, up to a depth that overflowed the runner's stack: a syntax error naming the line, before
+  // anything runs, and a message that does not quote the whole word.
+  for (const std::size_t depth : {liftpark_app::k_max_reference_depth + 1, std::size_t{100'000}}) {
+    const std::string word = nested_reference(depth);
+    EXPECT_EQ(run("call \"Main Camera\" Counter.Add\nexpect exists " + word + " true\n"), 2) << depth;
+    EXPECT_EQ(m_err.str().rfind("test.lps:2: ", 0), 0u) << m_err.str().substr(0, 200);
+    EXPECT_NE(m_err.str().find(fmt::format("nests field references {} deep", depth)), std::string::npos)
+        << m_err.str().substr(0, 200);
+    EXPECT_LT(m_err.str().size(), 200u);
+    EXPECT_THROW(m_automation->find_object(word), ScriptSyntaxError) << depth;
+  }
+  EXPECT_EQ(counter->count, 0);
 }
 
 TEST_F(Runner, SetsAndReadsFieldsOfEveryKind) {
