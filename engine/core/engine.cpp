@@ -585,6 +585,7 @@ void Engine::complete_pending_load() {
     for (const auto& e : errors) log::error("{}", e);
     log::error("scene '{}' not loaded ({} error{}); staying in '{}'", name, errors.size(),
                errors.size() == 1 ? "" : "s", m_scenes.m_current);
+    m_scenes.raise_load_failed(name, errors);
     return;
   }
   // The old scene goes, survivors excepted, with its routines and timed calls.
@@ -615,6 +616,7 @@ void Engine::complete_pending_load() {
   }
   for (auto& r : added)
     if (r) sync_tree(*r);
+  m_scenes.raise_loaded(name);
 }
 
 }  // namespace lp

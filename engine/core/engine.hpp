@@ -16,8 +16,9 @@
 //   8. `on_gui` hooks (the GUI pass);
 //   9. objects and components destroyed during the frame go: `on_disable`, then `on_destroy`, then freed;
 //  10. a pending scene load completes: the old scene's objects are destroyed (except those that survive scene
-//      loads) with their routines and timed calls, the new scene's objects get `on_create` and `on_enable`;
-//      they start at step 3 of the next frame.
+//      loads) with their routines and timed calls, the new scene's objects get `on_create` and `on_enable`,
+//      then the scene listeners hear "scene loaded"; the new objects start at step 3 of the next frame. A
+//      scene that does not build changes nothing, and the listeners hear "scene failed to load" with its errors.
 // Hooks of one phase run in scene order: depth first through the root objects, which are the loaded objects
 // of the current scene in file order, then objects that survived earlier scenes, then objects created at run
 // time. An exception that escapes a hook, routine, timed call or bound method is logged with the object,
