@@ -16,6 +16,7 @@
 #include "app/automation.hpp"
 #include "app/media_commands.hpp"
 #include "app/paths.hpp"
+#include "app/scene_loads.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/registry.hpp"
@@ -78,6 +79,7 @@ int run_headless(lp::Engine& engine, const std::string& start_scene, const Optio
   g_stop = 0;
   std::signal(SIGINT, on_stop_signal);
   std::signal(SIGTERM, on_stop_signal);
+  const SceneLoads loads(engine.scenes());
   engine.scenes().load(start_scene);
 
   const double dt = options.dt;
@@ -89,8 +91,9 @@ int run_headless(lp::Engine& engine, const std::string& start_scene, const Optio
   while (!g_stop && (frames < 0 || done < frames)) {
     engine.frame(dt);
     ++done;
-    if (done == 1 && engine.scenes().current_name() != start_scene)
-      return fail("the start scene '" + start_scene + "' could not be loaded (see the log above)");
+    if (done == 1) {
+      if (const std::string problem = start_scene_problem(loads, start_scene); !problem.empty()) return fail(problem);
+    }
     if (paced) {
       next += step;
       const auto now = std::chrono::steady_clock::now();

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "app/scene_loads.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/registry.hpp"
 
@@ -19,42 +20,15 @@ class ExpectationFailed final : public ScriptFailure {
 };
 }  // namespace
 
-// ---- the scene source watch ----
-
-// Forwards to the app's scene source and remembers how each build went, so that `load` can report the
-// errors of a scene that did not load instead of waiting for it.
-class Automation::WatchedSource final : public lp::SceneSource {
- public:
-  explicit WatchedSource(lp::SceneSource* inner) : m_inner(inner) {}
-  void build(std::string_view scene, std::vector<std::unique_ptr<lp::GameObject>>& roots,
-             std::vector<std::string>& errors) override {
-    if (m_inner) m_inner->build(scene, roots, errors);
-    m_builds.push_back({std::string(scene), errors});
-  }
-  struct Build {
-    std::string scene;
-    std::vector<std::string> errors;
-  };
-  const std::vector<Build>& builds() const { return m_builds; }
-  lp::SceneSource* inner() const { return m_inner; }
-
- private:
-  lp::SceneSource* m_inner;
-  std::vector<Build> m_builds;
-};
-
 // ---- the runner ----
 
 Automation::Automation(lp::Engine& engine, std::ostream& out, std::ostream& err)
-    : m_engine(engine), m_out(out), m_err(err), m_source(std::make_unique<WatchedSource>(engine.scenes().source())) {
-  m_engine.scenes().set_source(m_source.get());
+    : m_engine(engine), m_out(out), m_err(err), m_loads(std::make_unique<SceneLoads>(engine.scenes())) {
   add_builtin_commands();
   add_builtin_queries();
 }
 
-Automation::~Automation() {
-  if (m_engine.scenes().source() == m_source.get()) m_engine.scenes().set_source(m_source->inner());
-}
+Automation::~Automation() = default;
 
 void Automation::add_query(std::string words, std::size_t arg_count, QueryFn fn) {
   m_queries[std::move(words)] = Query{arg_count, std::move(fn)};
@@ -305,24 +279,19 @@ void Automation::do_load(std::string_view scene) {
   } else if (scenes.build_index_of(name) < 0) {
     throw ScriptFailure("scene '" + name + "' is not in the build list");
   }
-  const std::size_t builds_before = m_source->builds().size();
+  const std::size_t before = m_loads->count();
   scenes.load(name);
-  constexpr int k_frames = 5;
-  bool built = false;
-  for (int i = 0; i < k_frames; ++i) {
-    run_frames(1);
-    const auto& builds = m_source->builds();
-    for (std::size_t b = builds_before; b < builds.size(); ++b) {
-      if (builds[b].scene != name) continue;
-      if (!builds[b].errors.empty())
-        throw ScriptFailure(fmt::format("scene '{}' did not load ({} error{}): {}", name, builds[b].errors.size(),
-                                        builds[b].errors.size() == 1 ? "" : "s", builds[b].errors.front()));
-      built = true;
-    }
-    if (built && !scenes.load_pending() && scenes.current_name() == name) return;
+  run_frames(1);  // the load completes at the end of the frame
+  const SceneLoads::Outcome* outcome = m_loads->last_of(name, before);
+  if (!outcome) {
+    throw ScriptFailure(
+        fmt::format("scene '{}' did not become current: another load took its place (the current scene is '{}')", name,
+                    scenes.current_name()));
   }
-  throw ScriptFailure(fmt::format("scene '{}' did not become current within {} frames (the current scene is '{}')",
-                                  name, k_frames, scenes.current_name()));
+  if (!outcome->loaded()) throw ScriptFailure(fmt::format("scene '{}' did not load {}", name, outcome->errors_text()));
+  // The script goes on in this scene: one that moves on as soon as it is made would pull it away.
+  if (scenes.load_pending())
+    throw ScriptFailure(fmt::format("scene '{}' loaded, but another load was asked for as it did", name));
 }
 
 void Automation::do_expect(const std::vector<std::string>& args) {

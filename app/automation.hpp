@@ -31,6 +31,8 @@ struct FieldInfo;
 
 namespace liftpark_app {
 
+class SceneLoads;
+
 /** One parsed line of a script. */
 struct ScriptLine {
   int number = 0;
@@ -53,9 +55,8 @@ class Automation {
   using CheckFn = std::function<void(const std::vector<std::string>& args)>;
 
   /**
-   * A runner for `engine`, printing `print` lines to `out` and failures to `err`. While it lives it watches
-   * the scene loads of the engine's scene source (installed before the runner is made), so that `load` can
-   * tell a scene that failed to load from one that did.
+   * A runner for `engine`, printing `print` lines to `out` and failures to `err`. While it lives it hears
+   * the engine's scene events, so that `load` can tell a scene that failed to load from one that did.
    */
   Automation(lp::Engine& engine, std::ostream& out, std::ostream& err);
   ~Automation();
@@ -106,7 +107,6 @@ class Automation {
     CheckFn check;
     CommandFn run;
   };
-  class WatchedSource;
 
   /** The query named by `words` at `at`: two words first, then one; null when unknown. */
   const Query* find_query(const std::vector<std::string>& words, std::size_t at, std::size_t& name_words) const;
@@ -121,7 +121,7 @@ class Automation {
   lp::Engine& m_engine;
   std::ostream& m_out;
   std::ostream& m_err;
-  std::unique_ptr<WatchedSource> m_source;
+  std::unique_ptr<SceneLoads> m_loads;
   std::map<std::string, Query, std::less<>> m_queries;
   std::map<std::string, Command, std::less<>> m_commands;
   double m_delta = 1.0 / 60.0;

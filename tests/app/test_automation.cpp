@@ -87,7 +87,22 @@ TEST(ScriptValues, ToleranceAndFormatting) {
 
 // ---- the runner on a small world ----
 
-// Scenes of two names; "Bad" fails to build.
+// Asks for scene "One" as soon as it is switched on, or in its first update, as a splash screen moves on.
+class MovesOn final : public lp::Behaviour {
+ public:
+  explicit MovesOn(bool at_once) : m_at_once(at_once) {}
+  void on_enable() override {
+    if (m_at_once) game_object().engine()->scenes().load("One");
+  }
+  void on_update() override {
+    if (!m_at_once) game_object().engine()->scenes().load("One");
+  }
+
+ private:
+  bool m_at_once;
+};
+
+// Scenes of two names; "Bad" fails to build; "Hop" moves on to "One" in its first update, "Jump" as it loads.
 class FakeScenes final : public lp::SceneSource {
  public:
   void build(std::string_view scene, std::vector<std::unique_ptr<lp::GameObject>>& roots,
@@ -97,6 +112,7 @@ class FakeScenes final : public lp::SceneSource {
       return;
     }
     roots.push_back(std::make_unique<lp::GameObject>("Marker " + std::string(scene)));
+    if (scene == "Hop" || scene == "Jump") roots.back()->add_component<MovesOn>(scene == "Jump");
   }
 };
 
@@ -342,6 +358,23 @@ TEST_F(Runner, LoadWaitsForTheSceneOrReportsWhyNot) {
   EXPECT_NE(m_err.str().find("scene 'Three' is not in the build list"), std::string::npos);
   EXPECT_EQ(run("load 7\n"), 1);
   EXPECT_NE(m_err.str().find("scene index 7 is not in the build list (0 to 2)"), std::string::npos);
+}
+
+TEST_F(Runner, LoadFailsWhenAnotherSceneTakesOver) {
+  m_engine.scenes().set_build_list({"One", "Two", "Bad", "Hop", "Jump"});
+  // Hop loads, then asks for One in the frame that should have loaded Two.
+  EXPECT_EQ(run("load Hop\nexpect scene Hop\nload Two\n"), 1);
+  EXPECT_NE(m_err.str().find("test.lps:3: load Two: scene 'Two' did not become current: another load took its "
+                             "place (the current scene is 'One')"),
+            std::string::npos)
+      << m_err.str();
+  EXPECT_EQ(run("load Jump\n"), 1);
+  EXPECT_NE(m_err.str().find("test.lps:1: load Jump: scene 'Jump' loaded, but another load was asked for as it did"),
+            std::string::npos)
+      << m_err.str();
+  EXPECT_EQ(run("frame\nexpect scene One\nload Bad\nexpect scene One\n"), 1);
+  EXPECT_NE(m_err.str().find("test.lps:3: load Bad: scene 'Bad' did not load (1 error): Bad.json"), std::string::npos)
+      << m_err.str();
 }
 
 TEST_F(Runner, OtherLayersAddQueries) {
