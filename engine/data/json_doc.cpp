@@ -8,12 +8,13 @@
 
 namespace lp {
 
-void Json::write(std::string& out) const {
-  if (!m_doc) return;
+void Json::write(std::string& out, std::size_t limit) const {
+  if (!m_doc || out.size() > limit) return;
   const JsonDoc::Node& n = node();
-  auto quoted = [&out](const std::string& s) {
+  auto quoted = [&out, limit](const std::string& s) {
     out += '"';
     for (char c : s) {
+      if (out.size() > limit) break;
       if (c == '"' || c == '\\') out += '\\';
       if (static_cast<unsigned char>(c) < 0x20) {
         out += ' ';
@@ -51,8 +52,8 @@ void Json::write(std::string& out) const {
           quoted(key(i));
           out += ':';
         }
-        (*this)[i].write(out);
-        if (out.size() > 200) break;  // only the start is ever shown
+        (*this)[i].write(out, limit);
+        if (out.size() > limit) break;  // only the start is ever shown
       }
       out += n.type == JsonDoc::Type::Array ? ']' : '}';
       break;
@@ -122,6 +123,8 @@ class DocBuilder final : public nlohmann::json_sax<nlohmann::json> {
 
   std::size_t error_at() const { return m_error_at; }
   const std::string& error() const { return m_error; }
+  /** The parse stopped at an array or object nested deeper than k_max_json_depth. */
+  bool too_deep() const { return m_too_deep; }
 
  private:
   std::uint32_t text(std::string s) {
@@ -138,6 +141,10 @@ class DocBuilder final : public nlohmann::json_sax<nlohmann::json> {
     return true;
   }
   bool open(JsonDoc::Type type) {
+    if (m_open.size() >= k_max_json_depth) {
+      m_too_deep = true;
+      return false;
+    }
     JsonDoc::Node n;
     n.type = type;
     add(n);
@@ -164,7 +171,31 @@ class DocBuilder final : public nlohmann::json_sax<nlohmann::json> {
   std::vector<std::pair<std::uint32_t, std::size_t>> m_open;
   std::size_t m_error_at = 0;
   std::string m_error;
+  bool m_too_deep = false;
 };
+
+// The offset of the first '[' or '{' that opens level `depth + 1`: nlohmann does not say where it was when
+// the builder refused the level, so the text is walked again, minding strings.
+std::size_t opening_deeper_than(const std::string& text, std::size_t depth) {
+  std::size_t level = 0;
+  bool in_string = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (in_string) {
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        in_string = false;
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++level > depth) return i;
+    } else if (c == ']' || c == '}') {
+      if (level > 0) --level;
+    }
+  }
+  return text.size();
+}
 
 }  // namespace
 
@@ -175,7 +206,11 @@ JsonParseResult parse_json(const std::string& text, JsonDoc& doc) {
   doc.texts.reserve(text.size() / 12);
   JsonParseResult result;
   result.ok = nlohmann::json::sax_parse(text, &sax) && !doc.nodes.empty();
-  if (!result.ok) {
+  if (sax.too_deep()) {
+    // An offset just past the bracket, as nlohmann gives the last character it read.
+    result.error_at = opening_deeper_than(text, k_max_json_depth) + 1;
+    result.error = "arrays and objects nested more than " + std::to_string(k_max_json_depth) + " levels deep";
+  } else if (!result.ok) {
     result.error_at = sax.error_at();
     result.error = sax.error();
   }

@@ -3,6 +3,7 @@
 // (Json). nlohmann's DOM costs more to build and free than the whole rest of a scene build, so files are
 // read through its SAX interface instead.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -81,17 +82,17 @@ class Json {
   JsonRange<Json> elements() const;
   JsonRange<JsonItem> items() const;
 
-  /** The value as compact JSON text, for error messages. */
-  std::string dump() const {
+  /** The value as compact JSON text, for error messages: cut off soon after `limit` characters. */
+  std::string dump(std::size_t limit = std::string::npos) const {
     std::string out;
-    write(out);
+    write(out, limit);
     return out;
   }
 
  private:
   const JsonDoc::Node& node() const { return m_doc->nodes[m_index]; }
   JsonDoc::Type type() const { return m_doc ? node().type : JsonDoc::Type::Null; }
-  void write(std::string& out) const;
+  void write(std::string& out, std::size_t limit) const;
 
   const JsonDoc* m_doc = nullptr;
   std::uint32_t m_index = 0;
@@ -143,6 +144,10 @@ struct JsonParseResult {
   std::size_t error_at = 0;
   std::string error;
 };
+
+/** How deep arrays and objects may sit inside one another: a scene file needs about fifteen levels. Deeper
+ *  text is refused as it is read, so that nothing that walks a value later can run out of stack. */
+inline constexpr std::size_t k_max_json_depth = 100;
 
 /** Parses `text` into `doc` (empty before); the root value is node 0 when the parse succeeds. */
 JsonParseResult parse_json(const std::string& text, JsonDoc& doc);

@@ -58,6 +58,7 @@ JsonFile read_json_file(const fs::path& path) {
   text.resize(static_cast<std::size_t>(fs::file_size(path, ec)));
   in.read(text.data(), static_cast<std::streamsize>(text.size()));
   text.resize(static_cast<std::size_t>(in.gcount()));
+  out.size = text.size();
   out.doc = std::make_unique<JsonDoc>();
   const JsonParseResult parsed = parse_json(text, *out.doc);
   if (parsed.ok) {
@@ -70,9 +71,20 @@ JsonFile read_json_file(const fs::path& path) {
 }
 
 std::string shown(const Json& j) {
-  std::string s = j.dump();
+  std::string s = j.dump(40);
   if (s.size() > 40) s = s.substr(0, 37) + "...";
   return s;
+}
+
+std::string shortened(std::string_view text, std::size_t limit) {
+  if (text.size() <= limit) return std::string(text);
+  // Cut between characters, not inside one written in several UTF-8 bytes.
+  auto continuation = [&](std::size_t i) { return (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80; };
+  std::size_t head = (limit - 3) * 2 / 3;
+  std::size_t tail = text.size() - (limit - 3 - head);
+  while (head > 0 && continuation(head)) --head;
+  while (tail < text.size() && continuation(tail)) ++tail;
+  return std::string(text.substr(0, head)) + "..." + std::string(text.substr(tail));
 }
 
 }  // namespace lp

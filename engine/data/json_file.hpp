@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/data/json_doc.hpp"
 
@@ -17,11 +18,16 @@ struct JsonFile {
   std::string file;          // the path as opened
   std::string error;         // the whole line, file included, when json is empty
   bool missing = false;      // no such file (callers word that error themselves)
+  std::size_t size = 0;      // bytes read
 };
 
 JsonFile read_json_file(const std::filesystem::path& path);
 
-/** A value as error messages quote it: compact JSON, cut short. */
+/** A value as error messages quote it: compact JSON, its first 40 characters at most. */
 std::string shown(const Json& j);
+
+/** Text from a file (a name, a key, a path) as error messages quote it: kept whole up to `limit` characters,
+ *  else its start and end around "...", so that one long string cannot make a line of megabytes. */
+std::string shortened(std::string_view text, std::size_t limit = 80);
 
 }  // namespace lp

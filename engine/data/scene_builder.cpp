@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <limits>
 #include <map>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 
 #include "engine/core/game_object.hpp"
@@ -32,14 +34,22 @@ namespace {
 
 // ---- the expanded description of a scene ----
 
-// Where a piece of the description was written: the file (and the instances that placed it) for errors,
-// and what its reference paths are relative to.
+// An object's place in the scene, for error lines: its name under its parent's place. Joined into "a/b/c"
+// only when an error names it, so that a long name or a deep tree costs nothing per object.
+struct Place {
+  const Place* parent = nullptr;
+  std::string name;
+};
+using PlacePtr = const Place*;  // owned by the Builder; null: no object (the file as a whole)
+
+// Where a piece of the description was written: the file (and the instance that placed it) for errors, and
+// what its reference paths are relative to.
 struct Source {
   std::string file;                // the file as opened
-  std::string placement;           // for prefabs: the chain of instances that placed this copy, innermost first
-  std::string label;               // the file and its placement, as errors name it
+  std::string prefab;              // the prefab's name; empty for the scene
+  const Source* placer = nullptr;  // for prefabs: the source of the instance that placed this copy
+  PlacePtr instance = nullptr;     // for prefabs: that instance
   int base = 0;                    // 0: the scene's roots; otherwise the prefab instance whose root "." names
-  std::vector<std::string> chain;  // the prefabs being expanded, outermost first, for cycles
 };
 using SourcePtr = const Source*;  // owned by the Builder
 
@@ -57,8 +67,8 @@ struct ComponentDesc {
 };
 
 struct ObjectDesc {
-  std::string name;
-  std::string path;
+  PlacePtr place = nullptr;  // its name and path
+  int depth = 1;             // 1 for a root object
   std::string tag = "Untagged";
   bool active = true;
   Vec3 position{0, 0, 0};
@@ -67,11 +77,9 @@ struct ObjectDesc {
   std::vector<ComponentDesc> components;
   std::vector<ObjectDesc> children;
   std::vector<int> bases;  // prefab instances rooted at this object
-};
 
-std::string child_path(const std::string& parent, const std::string& name) {
-  return parent.empty() ? name : parent + "/" + name;
-}
+  const std::string& name() const { return place->name; }
+};
 
 // How a block of object keys is applied: a plain object, the scene's keys of a prefab instance laid over the
 // prefab root, or an override laid over an object inside an instance.
@@ -83,41 +91,58 @@ class Builder {
       : m_dir(dir), m_registry(registry), m_errors(errors) {}
 
   void build(std::string_view scene, std::vector<std::unique_ptr<GameObject>>& roots);
+  /** Adds "<file>: and N more errors" for each file that had more than k_max_errors_per_file. */
+  void report_unlisted();
 
  private:
-  // Errors
-  void error(const Source& src, const std::string& path, const std::string& message) {
-    std::string line = src.label;
-    if (!path.empty()) line += ": object '" + path + "'";
-    m_errors.push_back(line + ": " + message);
+  // Errors. Past k_max_errors_per_file a file's errors are only counted: the forms that quote a value show
+  // it only when the line is listed, since a list of a million wrong entries gives a million errors.
+  bool listed(const std::string& file);
+  void error(const Source& src, PlacePtr at, const std::string& message);
+  void error(const Source& src, PlacePtr at, std::string_view message, const Json& value) {
+    if (listed(src.file)) list(src, at, std::string(message) + shown(value));
   }
-  void field_error(const Source& src, const std::string& path, const ClassInfo& cls, std::string_view field,
+  void field_error(const Source& src, PlacePtr at, const ClassInfo& cls, std::string_view field,
                    const std::string& message) {
-    error(src, path, "field '" + cls.name + "." + std::string(field) + "': " + message);
+    if (listed(src.file)) list(src, at, field_message(cls, field, message));
   }
+  void field_error(const Source& src, PlacePtr at, const ClassInfo& cls, std::string_view field,
+                   const std::string& message, const Json& value) {
+    if (listed(src.file)) list(src, at, field_message(cls, field, message + shown(value)));
+  }
+  static std::string field_message(const ClassInfo& cls, std::string_view field, const std::string& message) {
+    return "field '" + cls.name + "." + shortened(field) + "': " + message;
+  }
+  void list(const Source& src, PlacePtr at, const std::string& message);
+  std::string label(const Source& src) const;
+  static std::string path_text(PlacePtr at);
+  PlacePtr place(PlacePtr parent, std::string name) { return &m_places.emplace_back(Place{parent, std::move(name)}); }
 
   // Expansion: JSON to descriptions, prefabs and overrides applied.
-  bool expand(const Json& j, const SourcePtr& src, const std::string& parent_path, ObjectDesc& out,
+  bool expand(const Json& j, const SourcePtr& src, PlacePtr parent, int depth, ObjectDesc& out,
               const std::string* rename = nullptr);
-  bool expand_instance(const Json& j, const SourcePtr& src, const std::string& parent_path, ObjectDesc& out,
+  bool expand_instance(const Json& j, const SourcePtr& src, PlacePtr parent, int depth, ObjectDesc& out,
                        const std::string* rename = nullptr);
+  bool prefab_allowed(const std::string& prefab_name, const Json& j, const Source& src, PlacePtr parent, PlacePtr at);
+  bool within_budget(const Source& src, PlacePtr at, std::size_t bytes);
   void apply_keys(const Json& j, const SourcePtr& src, ObjectDesc& d, Mode mode);
+  void apply_children(const Json& children, const SourcePtr& src, ObjectDesc& d);
   void apply_components(const Json& list, const SourcePtr& src, ObjectDesc& d, bool merge);
   const ClassInfo* component_class(const Json& c, const Source& src, const ObjectDesc& d);
   static ComponentDesc* merge_target(ObjectDesc& d, std::size_t before, const ClassInfo& cls);
   void apply_component_keys(const Json& c, const SourcePtr& src, const ObjectDesc& d, ComponentDesc& into);
   void apply_component_fields(const Json& fields, const SourcePtr& src, const ObjectDesc& d, ComponentDesc& into);
   void apply_overrides(const Json& overrides, const SourcePtr& src, ObjectDesc& root);
-  std::optional<Vec3> read_vec3(const Json& j, const Source& src, const std::string& path, const char* key);
-  const Json* prefab(const std::string& name, const Source& src, const std::string& path);
+  std::optional<Vec3> read_vec3(const Json& j, const Source& src, PlacePtr at, const char* key);
+  const JsonFile* prefab(const std::string& name, const Source& src, PlacePtr at);
 
   // Construction: descriptions to detached objects, then field values once every object exists.
   std::unique_ptr<GameObject> construct(const ObjectDesc& d);
   void assign_fields();
-  std::optional<Scalar> convert(const Json& j, const FieldInfo& f, const Source& src, const std::string& path,
+  std::optional<Scalar> convert(const Json& j, const FieldInfo& f, const Source& src, PlacePtr at,
                                 const ClassInfo& cls);
   GameObject* resolve(const std::string& ref, const Source& src, std::string& why) const;
-  std::optional<Event> convert_event(const Json& j, const FieldInfo& f, const Source& src, const std::string& path,
+  std::optional<Event> convert_event(const Json& j, const FieldInfo& f, const Source& src, PlacePtr at,
                                      const ClassInfo& cls);
   std::optional<EventBinding> event_binding(const Json& e, const Source& src, std::vector<std::string>& why);
   static bool event_keys(const Json& e, std::vector<std::string>& why);
@@ -129,23 +154,79 @@ class Builder {
   struct Pending {
     Behaviour* component;
     const ComponentDesc* desc;
-    const GameObject* object;
+    PlacePtr place;
   };
 
   const fs::path& m_dir;
   const Registry& m_registry;
   std::vector<std::string>& m_errors;
   std::map<std::string, JsonFile> m_prefabs;  // each prefab file read once per build
-  std::vector<std::unique_ptr<Source>> m_sources;
+  std::deque<Source> m_sources;
+  std::deque<Place> m_places;
   int m_next_base = 1;
   std::vector<GameObject*> m_bases{nullptr};
   const std::vector<std::unique_ptr<GameObject>>* m_roots = nullptr;
   std::vector<Pending> m_pending;
+  // The limits of a build: what has been placed so far, and the errors counted per file.
+  std::size_t m_placed_bytes = 0;
+  std::size_t m_objects = 0;
+  bool m_over_limit = false;  // the size limit was reported: nothing more is placed
+  std::unordered_map<std::string, std::size_t> m_error_counts;
+  std::vector<std::string> m_files_cut;  // files with errors left out, in the order they reached the cap
 };
 
-const Json* Builder::prefab(const std::string& name, const Source& src, const std::string& path) {
+// ---- errors ----
+
+bool Builder::listed(const std::string& file) {
+  const std::size_t n = ++m_error_counts[file];
+  if (n == k_max_errors_per_file + 1) m_files_cut.push_back(file);
+  return n <= k_max_errors_per_file;
+}
+
+void Builder::report_unlisted() {
+  for (const std::string& file : m_files_cut)
+    m_errors.push_back(file + ": and " + std::to_string(m_error_counts[file] - k_max_errors_per_file) + " more errors");
+}
+
+void Builder::error(const Source& src, PlacePtr at, const std::string& message) {
+  if (listed(src.file)) list(src, at, message);
+}
+
+void Builder::list(const Source& src, PlacePtr at, const std::string& message) {
+  std::string line = label(src);
+  if (at) line += ": object '" + path_text(at) + "'";
+  m_errors.push_back(line + ": " + message);
+}
+
+// "<file>" for the scene, "<file> (instance 'a/b' in <placing file>, ...)" for a copy of a prefab: the
+// instances that placed it, innermost first.
+std::string Builder::label(const Source& src) const {
+  std::string out = src.file;
+  if (!src.placer) return out;
+  out += " (";
+  for (const Source* s = &src; s->placer; s = s->placer) {
+    if (s != &src) out += ", ";
+    out += "instance '" + path_text(s->instance) + "' in " + s->placer->file;
+  }
+  return out + ")";
+}
+
+std::string Builder::path_text(PlacePtr at) {
+  std::vector<PlacePtr> up;
+  for (; at; at = at->parent) up.push_back(at);
+  std::string out;
+  for (auto it = up.rbegin(); it != up.rend(); ++it) {
+    if (!out.empty()) out += '/';
+    out += shortened((*it)->name);
+  }
+  return out;
+}
+
+// ---- expansion ----
+
+const JsonFile* Builder::prefab(const std::string& name, const Source& src, PlacePtr at) {
   if (!safe_name(name)) {
-    error(src, path, "'" + name + "' is not a prefab name");
+    error(src, at, "'" + shortened(name) + "' is not a prefab name");
     return nullptr;
   }
   auto it = m_prefabs.find(name);
@@ -153,78 +234,78 @@ const Json* Builder::prefab(const std::string& name, const Source& src, const st
     it = m_prefabs.emplace(name, read_json_file(m_dir / "prefabs" / (name + ".json"))).first;
     JsonFile& p = it->second;
     // A broken prefab file is reported once, a missing one at every object that asks for it.
-    if (!p.json && !p.missing) m_errors.push_back(p.error);
+    if (!p.json && !p.missing && listed(p.file)) m_errors.push_back(p.error);
   }
   const JsonFile& p = it->second;
-  if (p.missing) error(src, path, "prefab '" + name + "' not found (no file " + p.file + ")");
-  return p.json ? &*p.json : nullptr;
+  if (p.missing) error(src, at, "prefab '" + shortened(name) + "' not found (no file " + shortened(p.file, 300) + ")");
+  return p.json ? &p : nullptr;
 }
 
-std::optional<Vec3> Builder::read_vec3(const Json& j, const Source& src, const std::string& path, const char* key) {
+std::optional<Vec3> Builder::read_vec3(const Json& j, const Source& src, PlacePtr at, const char* key) {
   if (j.is_array() && j.size() == 3 && j[0].is_number() && j[1].is_number() && j[2].is_number())
     return Vec3(j[0].f(), j[1].f(), j[2].f());
   std::string message = "'";
   message += key;
-  error(src, path, message + "' takes [x, y, z], not " + shown(j));
+  error(src, at, message + "' takes [x, y, z], not ", j);
   return std::nullopt;
 }
 
-bool Builder::expand(const Json& j, const SourcePtr& src, const std::string& parent_path, ObjectDesc& out,
+bool Builder::expand(const Json& j, const SourcePtr& src, PlacePtr parent, int depth, ObjectDesc& out,
                      const std::string* rename) {
   if (!j.is_object()) {
-    error(*src, parent_path, "an object is written as {...}, not " + shown(j));
+    error(*src, parent, "an object is written as {...}, not ", j);
     return false;
   }
-  if (j.contains("prefab") && !rename) return expand_instance(j, src, parent_path, out);
+  // A prefab's root is the instance that placed it: one object, counted once.
+  if (!rename && ++m_objects > k_max_objects) {
+    if (!m_over_limit) error(*src, parent, "the scene holds more than " + std::to_string(k_max_objects) + " objects");
+    m_over_limit = true;
+    return false;
+  }
+  if (j.contains("prefab") && !rename) return expand_instance(j, src, parent, depth, out);
+  std::string name;
   if (rename) {
-    out.name = *rename;
-    if (!j.contains("name") || !j["name"].is_string()) error(*src, "", "the prefab root needs a 'name' string");
+    name = *rename;
+    if (!j.contains("name") || !j["name"].is_string()) error(*src, nullptr, "the prefab root needs a 'name' string");
   } else {
-    const Json name = j.find("name");
-    if (!name.is_string()) {
-      const std::string where = child_path(parent_path, "?");
-      error(*src, where, !name.valid() ? "'name' is missing" : "'name' takes a string, not " + shown(name));
-      out.name = "?";
+    const Json n = j.find("name");
+    if (!n.is_string()) {
+      error(*src, place(parent, "?"), !n.valid() ? "'name' is missing" : "'name' takes a string, not " + shown(n));
+      name = "?";
     } else {
-      out.name = name.str();
+      name = n.str();
     }
   }
-  out.path = child_path(parent_path, out.name);
+  out.place = place(parent, std::move(name));
+  out.depth = depth;
   apply_keys(j, src, out, Mode::Plain);
   return true;
 }
 
 // A copy of the prefab's root with the placing file's keys laid over it.
-bool Builder::expand_instance(const Json& j, const SourcePtr& src, const std::string& parent_path, ObjectDesc& out,
+bool Builder::expand_instance(const Json& j, const SourcePtr& src, PlacePtr parent, int depth, ObjectDesc& out,
                               const std::string* rename) {
   const Json ref = j["prefab"];
-  std::string name_for_errors =
-      child_path(parent_path, j.contains("name") && j["name"].is_string() ? j["name"].str() : "?");
+  // The object as errors name it before its name is settled.
+  PlacePtr named = place(parent, rename                                        ? *rename
+                                 : j.contains("name") && j["name"].is_string() ? j["name"].str()
+                                                                               : "?");
   if (!ref.is_string()) {
-    error(*src, name_for_errors, "'prefab' takes a prefab name, not " + shown(ref));
+    error(*src, named, "'prefab' takes a prefab name, not ", ref);
     return false;
   }
   const std::string prefab_name = ref.str();
-  if (std::find(src->chain.begin(), src->chain.end(), prefab_name) != src->chain.end()) {
-    // The prefab is being expanded already, so its file is read: name the object as it would be named.
-    if (!j.contains("name"))
-      if (const auto it = m_prefabs.find(prefab_name); it != m_prefabs.end() && it->second.json)
-        if (const Json r = *it->second.json; r["name"].is_string())
-          name_for_errors = child_path(parent_path, r["name"].str());
-    std::string chain;
-    for (const auto& p : src->chain) chain += p + " -> ";
-    error(*src, name_for_errors, "prefab cycle: " + chain + prefab_name);
-    return false;
-  }
-  const Json* root = prefab(prefab_name, *src, name_for_errors);
-  if (!root) return false;
+  if (!prefab_allowed(prefab_name, j, *src, parent, named)) return false;
+  const JsonFile* file = prefab(prefab_name, *src, named);
+  if (!file || !within_budget(*src, named, file->size)) return false;
+  const Json* root = &*file->json;
 
   std::string name;
   if (rename) {
     name = *rename;
   } else if (const Json n = j.find("name"); n.valid()) {
     if (!n.is_string()) {
-      error(*src, name_for_errors, "'name' takes a string, not " + shown(n));
+      error(*src, named, "'name' takes a string, not ", n);
       return false;
     }
     name = n.str();
@@ -233,54 +314,87 @@ bool Builder::expand_instance(const Json& j, const SourcePtr& src, const std::st
   } else {
     name = "?";  // the prefab's own error says why
   }
-  const std::string path = child_path(parent_path, name);
 
-  Source* inner = m_sources.emplace_back(std::make_unique<Source>()).get();
-  inner->file = (m_dir / "prefabs" / (prefab_name + ".json")).string();
-  inner->placement = "instance '" + path + "' in " + src->file;
-  if (!src->placement.empty()) inner->placement += ", " + src->placement;
-  inner->label = inner->file + " (" + inner->placement + ")";
-  inner->base = m_next_base++;
-  inner->chain = src->chain;
-  inner->chain.push_back(prefab_name);
+  Source& inner = m_sources.emplace_back();
+  inner.file = file->file;
+  inner.prefab = prefab_name;
+  inner.placer = src;
+  inner.instance = place(parent, name);
+  inner.base = m_next_base++;
 
   if (!root->is_object()) {
-    error(*inner, "", "a prefab file holds one object {...}, not " + shown(*root));
+    error(inner, nullptr, "a prefab file holds one object {...}, not ", *root);
     return false;
   }
   // The prefab root itself may be an instance of another prefab: expand that first, then rename.
   if (root->contains("prefab")) {
-    if (!expand_instance(*root, inner, parent_path, out, &name)) return false;
+    if (!expand_instance(*root, &inner, parent, depth, out, &name)) return false;
   } else {
-    expand(*root, inner, parent_path, out, &name);
+    expand(*root, &inner, parent, depth, out, &name);
   }
-  out.bases.push_back(inner->base);
+  out.bases.push_back(inner.base);
   apply_keys(j, src, out, Mode::Instance);
   return true;
+}
+
+// A prefab may not place itself, directly or through others, nor sit more than k_max_prefab_depth deep.
+bool Builder::prefab_allowed(const std::string& prefab_name, const Json& j, const Source& src, PlacePtr parent,
+                             PlacePtr at) {
+  std::vector<const std::string*> chain;  // the prefabs being expanded, innermost first
+  for (const Source* s = &src; s && !s->prefab.empty(); s = s->placer) chain.push_back(&s->prefab);
+  const bool cycle = std::any_of(chain.begin(), chain.end(), [&](const auto* p) { return *p == prefab_name; });
+  if (!cycle && chain.size() < k_max_prefab_depth) return true;
+  std::string text;
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) text += shortened(**it) + " -> ";
+  text += shortened(prefab_name);
+  if (!cycle) {
+    error(src, at,
+          "prefabs placed inside one another more than " + std::to_string(k_max_prefab_depth) + " deep: " + text);
+    return false;
+  }
+  // The prefab is being expanded already, so its file is read: name the object as it would be named.
+  if (!j.contains("name"))
+    if (const auto it = m_prefabs.find(prefab_name); it != m_prefabs.end() && it->second.json)
+      if (const Json r = *it->second.json; r["name"].is_string()) at = place(parent, r["name"].str());
+  error(src, at, "prefab cycle: " + text);
+  return false;
+}
+
+// Every copy of a prefab is read again, so copies inside copies could multiply a small folder into a scene
+// without end: the files placed are counted, each as often as it is placed.
+bool Builder::within_budget(const Source& src, PlacePtr at, std::size_t bytes) {
+  m_placed_bytes += bytes;
+  if (m_placed_bytes <= k_max_placed_bytes) return true;
+  if (!m_over_limit)
+    error(src, at,
+          "the scene comes to more than " + std::to_string(k_max_placed_bytes / (1024 * 1024)) +
+              " MB of JSON once its prefabs are placed");
+  m_over_limit = true;
+  return false;
 }
 
 void Builder::apply_keys(const Json& j, const SourcePtr& src, ObjectDesc& d, Mode mode) {
   Json children, overrides;
   for (const auto& [key, value] : j.items()) {
     if (key == "name" || key == "prefab") {
-      if (mode == Mode::Override) error(*src, d.path, "'" + key + "' cannot be changed by an override");
+      if (mode == Mode::Override) error(*src, d.place, "'" + key + "' cannot be changed by an override");
       // Plain objects and instances read these before getting here.
     } else if (key == "tag") {
       if (value.is_string())
         d.tag = value.str();
       else
-        error(*src, d.path, "'tag' takes a string, not " + shown(value));
+        error(*src, d.place, "'tag' takes a string, not ", value);
     } else if (key == "active") {
       if (value.is_boolean())
         d.active = value.boolean();
       else
-        error(*src, d.path, "'active' takes true or false, not " + shown(value));
+        error(*src, d.place, "'active' takes true or false, not ", value);
     } else if (key == "position") {
-      if (auto v = read_vec3(value, *src, d.path, "position")) d.position = *v;
+      if (auto v = read_vec3(value, *src, d.place, "position")) d.position = *v;
     } else if (key == "rotation") {
-      if (auto v = read_vec3(value, *src, d.path, "rotation")) d.rotation = euler_to_quat(*v);
+      if (auto v = read_vec3(value, *src, d.place, "rotation")) d.rotation = euler_to_quat(*v);
     } else if (key == "scale") {
-      if (auto v = read_vec3(value, *src, d.path, "scale")) d.scale = *v;
+      if (auto v = read_vec3(value, *src, d.place, "scale")) d.scale = *v;
     } else if (key == "components") {
       apply_components(value, src, d, mode != Mode::Plain);
     } else if (key == "children") {
@@ -289,27 +403,38 @@ void Builder::apply_keys(const Json& j, const SourcePtr& src, ObjectDesc& d, Mod
       if (mode == Mode::Instance)
         overrides = value;
       else
-        error(*src, d.path, "'overrides' belongs to a prefab instance (an object with 'prefab')");
+        error(*src, d.place, "'overrides' belongs to a prefab instance (an object with 'prefab')");
     } else {
-      error(*src, d.path, "unknown key '" + key + "'");
+      error(*src, d.place, "unknown key '" + shortened(key) + "'");
     }
   }
-  if (children.valid()) {
-    if (!children.is_array()) {
-      error(*src, d.path, "'children' takes a list of objects, not " + shown(children));
-    } else {
-      d.children.reserve(d.children.size() + children.size());
-      for (const Json c : children) {
-        if (!expand(c, src, d.path, d.children.emplace_back())) d.children.pop_back();
-      }
-    }
-  }
+  if (children.valid()) apply_children(children, src, d);
   if (overrides.valid()) apply_overrides(overrides, src, d);
+}
+
+void Builder::apply_children(const Json& children, const SourcePtr& src, ObjectDesc& d) {
+  if (!children.is_array()) {
+    error(*src, d.place, "'children' takes a list of objects, not ", children);
+    return;
+  }
+  // The builder and the objects it builds walk the tree depth first; a tree deeper than any scene needs is
+  // refused here, once for the object whose children would go past the limit.
+  if (d.depth >= static_cast<int>(k_max_object_depth)) {
+    if (children.size() > 0)
+      error(*src, d.place,
+            "'children' would nest objects more than " + std::to_string(k_max_object_depth) + " levels deep");
+    return;
+  }
+  std::size_t objects = 0;
+  for (const Json c : children) objects += c.is_object() ? 1 : 0;
+  d.children.reserve(d.children.size() + objects);
+  for (const Json c : children)
+    if (!expand(c, src, d.place, d.depth + 1, d.children.emplace_back())) d.children.pop_back();
 }
 
 void Builder::apply_components(const Json& list, const SourcePtr& src, ObjectDesc& d, bool merge) {
   if (!list.is_array()) {
-    error(*src, d.path, "'components' takes a list, not " + shown(list));
+    error(*src, d.place, "'components' takes a list, not ", list);
     return;
   }
   // Only components the object had before this list merge; the rest of the list is appended.
@@ -329,17 +454,17 @@ void Builder::apply_components(const Json& list, const SourcePtr& src, ObjectDes
 // The registered class a component entry names, or null with the error reported.
 const ClassInfo* Builder::component_class(const Json& c, const Source& src, const ObjectDesc& d) {
   if (!c.is_object()) {
-    error(src, d.path, "a component is written as {\"class\": ...}, not " + shown(c));
+    error(src, d.place, "a component is written as {\"class\": ...}, not ", c);
     return nullptr;
   }
   const Json cls_key = c.find("class");
   if (!cls_key.is_string()) {
-    error(src, d.path,
+    error(src, d.place,
           !cls_key.valid() ? "a component without 'class'" : "'class' takes a class name, not " + shown(cls_key));
     return nullptr;
   }
   const ClassInfo* cls = m_registry.find(cls_key.str());
-  if (!cls) error(src, d.path, "unknown class '" + cls_key.str() + "'");
+  if (!cls) error(src, d.place, "unknown class '" + shortened(cls_key.str()) + "'");
   return cls;
 }
 
@@ -359,11 +484,11 @@ void Builder::apply_component_keys(const Json& c, const SourcePtr& src, const Ob
       if (value.is_boolean())
         into.enabled = value.boolean();
       else
-        error(*src, d.path, "component '" + cls_name + "': 'enabled' takes true or false, not " + shown(value));
+        error(*src, d.place, "component '" + cls_name + "': 'enabled' takes true or false, not ", value);
     } else if (key == "fields") {
       apply_component_fields(value, src, d, into);
     } else {
-      error(*src, d.path, "component '" + cls_name + "': unknown key '" + key + "'");
+      error(*src, d.place, "component '" + cls_name + "': unknown key '" + shortened(key) + "'");
     }
   }
 }
@@ -374,13 +499,13 @@ void Builder::apply_component_fields(const Json& fields, const SourcePtr& src, c
                                      ComponentDesc& into) {
   const ClassInfo& cls = *into.cls;
   if (!fields.is_object()) {
-    error(*src, d.path, "component '" + cls.name + "': 'fields' takes {\"field\": value}, not " + shown(fields));
+    error(*src, d.place, "component '" + cls.name + "': 'fields' takes {\"field\": value}, not ", fields);
     return;
   }
   for (const auto& [field_name, field_value] : fields.items()) {
     const FieldInfo* f = cls.find_field(field_name);
     if (!f) {
-      field_error(*src, d.path, cls, field_name, "unknown field");
+      field_error(*src, d.place, cls, field_name, "unknown field");
       continue;
     }
     FieldDesc fd{f, field_value, src};
@@ -394,7 +519,7 @@ void Builder::apply_component_fields(const Json& fields, const SourcePtr& src, c
 
 void Builder::apply_overrides(const Json& overrides, const SourcePtr& src, ObjectDesc& root) {
   if (!overrides.is_object()) {
-    error(*src, root.path, "'overrides' takes {\"child/path\": {...}}, not " + shown(overrides));
+    error(*src, root.place, "'overrides' takes {\"child/path\": {...}}, not ", overrides);
     return;
   }
   for (const auto& [path, body] : overrides.items()) {
@@ -407,18 +532,18 @@ void Builder::apply_overrides(const Json& overrides, const SourcePtr& src, Objec
       if (part.empty() || part == ".") continue;
       ObjectDesc* next = nullptr;
       for (auto& c : at->children)
-        if (c.name == part) {
+        if (c.name() == part) {
           next = &c;
           break;
         }
       at = next;
     }
     if (!at) {
-      error(*src, root.path, "override '" + path + "': no such object in the instance");
+      error(*src, root.place, "override '" + shortened(path) + "': no such object in the instance");
       continue;
     }
     if (!body.is_object()) {
-      error(*src, at->path, "an override is written as {...}, not " + shown(body));
+      error(*src, at->place, "an override is written as {...}, not ", body);
       continue;
     }
     apply_keys(body, src, *at, Mode::Override);
@@ -428,7 +553,7 @@ void Builder::apply_overrides(const Json& overrides, const SourcePtr& src, Objec
 // ---- construction ----
 
 std::unique_ptr<GameObject> Builder::construct(const ObjectDesc& d) {
-  auto o = std::make_unique<GameObject>(d.name);
+  auto o = std::make_unique<GameObject>(d.name());
   o->set_tag(d.tag);
   o->transform().set_local_position(d.position);
   o->transform().set_local_rotation(d.rotation);
@@ -440,9 +565,9 @@ std::unique_ptr<GameObject> Builder::construct(const ObjectDesc& d) {
       std::unique_ptr<Behaviour> b = m_registry.create(*c.cls);
       b->set_enabled(c.enabled);
       Behaviour& added = o->add_component(std::move(b));
-      if (!c.fields.empty()) m_pending.push_back({&added, &c, o.get()});
+      if (!c.fields.empty()) m_pending.push_back({&added, &c, d.place});
     } catch (const std::exception& e) {
-      error(*c.src, d.path, e.what());
+      error(*c.src, d.place, shortened(e.what(), 300));
     }
   }
   for (int base : d.bases) m_bases[static_cast<std::size_t>(base)] = o.get();
@@ -458,7 +583,7 @@ GameObject* Builder::resolve(const std::string& ref, const Source& src, std::str
   if (src.base != 0) {
     GameObject* base = m_bases[static_cast<std::size_t>(src.base)];
     GameObject* hit = base ? base->find_child(ref) : nullptr;
-    if (!hit) why = "'" + ref + "' leads to no object inside the prefab";
+    if (!hit) why = "'" + shortened(ref) + "' leads to no object inside the prefab";
     return hit;
   }
   const std::size_t slash = ref.find('/');
@@ -466,17 +591,17 @@ GameObject* Builder::resolve(const std::string& ref, const Source& src, std::str
   for (const auto& root : *m_roots)
     if (root->name() == first) {
       GameObject* hit = slash == std::string::npos ? root.get() : root->find_child(ref.substr(slash + 1));
-      if (!hit) why = "'" + ref + "' leads to no object in the scene";
+      if (!hit) why = "'" + shortened(ref) + "' leads to no object in the scene";
       return hit;
     }
-  why = "'" + ref + "' leads to no object in the scene (no root object '" + std::string(first) + "')";
+  why = "'" + shortened(ref) + "' leads to no object in the scene (no root object '" + shortened(first) + "')";
   return nullptr;
 }
 
-std::optional<Event> Builder::convert_event(const Json& j, const FieldInfo& f, const Source& src,
-                                            const std::string& path, const ClassInfo& cls) {
+std::optional<Event> Builder::convert_event(const Json& j, const FieldInfo& f, const Source& src, PlacePtr at,
+                                            const ClassInfo& cls) {
   if (!j.is_array()) {
-    field_error(src, path, cls, f.name, "an event takes a list of {\"target\", \"method\"}, not " + shown(j));
+    field_error(src, at, cls, f.name, "an event takes a list of {\"target\", \"method\"}, not ", j);
     return std::nullopt;
   }
   Event event;
@@ -485,7 +610,7 @@ std::optional<Event> Builder::convert_event(const Json& j, const FieldInfo& f, c
   for (std::size_t i = 0; i < j.size(); ++i) {
     why.clear();
     if (auto binding = event_binding(j[i], src, why)) event.bindings.push_back(std::move(*binding));
-    for (const std::string& w : why) field_error(src, path, cls, f.name, "entry " + std::to_string(i) + ": " + w);
+    for (const std::string& w : why) field_error(src, at, cls, f.name, "entry " + std::to_string(i) + ": " + w);
     ok = ok && why.empty();
   }
   if (!ok) return std::nullopt;
@@ -514,7 +639,7 @@ bool Builder::event_keys(const Json& e, std::vector<std::string>& why) {
   bool keys_ok = true;
   for (const auto& [key, value] : e.items())
     if (key != "target" && key != "method" && key != "arg") {
-      why.push_back("unknown key '" + key + "'");
+      why.push_back("unknown key '" + shortened(key) + "'");
       keys_ok = false;
     }
   if (!e.find("target").is_string()) {
@@ -531,18 +656,18 @@ bool Builder::event_keys(const Json& e, std::vector<std::string>& why) {
 bool Builder::event_method(const std::string& m, EventBinding& binding, std::vector<std::string>& why) const {
   const std::size_t dot = m.rfind('.');
   if (dot == std::string::npos || dot == 0 || dot + 1 == m.size()) {
-    why.push_back("'method' takes \"Class.Method\", not '" + m + "'");
+    why.push_back("'method' takes \"Class.Method\", not '" + shortened(m) + "'");
     return false;
   }
   const std::string class_name = m.substr(0, dot), method_name = m.substr(dot + 1);
   binding.cls = m_registry.find(class_name);
   if (!binding.cls) {
-    why.push_back("unknown class '" + class_name + "'");
+    why.push_back("unknown class '" + shortened(class_name) + "'");
     return false;
   }
   binding.method = binding.cls->find_method(method_name);
   if (!binding.method) {
-    why.push_back("class '" + class_name + "' has no method '" + method_name + "'");
+    why.push_back("class '" + class_name + "' has no method '" + shortened(method_name) + "'");
     return false;
   }
   return true;
@@ -558,7 +683,7 @@ bool Builder::event_target(const std::string& target, const Source& src, EventBi
     return false;
   }
   if (!o->get_component(*binding.cls)) {
-    why.push_back("'" + target + "' has no " + binding.cls->name + " component");
+    why.push_back("'" + shortened(target) + "' has no " + binding.cls->name + " component");
     return false;
   }
   binding.target = Ref<GameObject>(o);
@@ -588,17 +713,17 @@ bool Builder::event_argument(const Json& a, const std::string& m, EventBinding& 
     (void)parse_argument(mi.arg, arg);
   } catch (const std::exception& ex) {
     why.push_back(m + (arg.empty() ? " needs an argument of kind " + std::string(arg_kind_name(mi.arg))
-                                   : ": " + std::string(ex.what())));
+                                   : ": " + shortened(ex.what(), 300)));
     return false;
   }
   binding.argument = std::move(arg);
   return true;
 }
 
-std::optional<Scalar> Builder::convert(const Json& j, const FieldInfo& f, const Source& src, const std::string& path,
+std::optional<Scalar> Builder::convert(const Json& j, const FieldInfo& f, const Source& src, PlacePtr at,
                                        const ClassInfo& cls) {
   auto wrong = [&](const std::string& want) -> std::optional<Scalar> {
-    field_error(src, path, cls, f.name, "expected " + want + ", got " + shown(j));
+    field_error(src, at, cls, f.name, "expected " + want + ", got ", j);
     return std::nullopt;
   };
   auto number3 = [&](std::size_t from, std::size_t to) {
@@ -638,21 +763,21 @@ std::optional<Scalar> Builder::convert(const Json& j, const FieldInfo& f, const 
       std::string why;
       GameObject* o = resolve(j.str(), src, why);
       if (!o) {
-        field_error(src, path, cls, f.name, why);
+        field_error(src, at, cls, f.name, why);
         return std::nullopt;
       }
       if (f.kind == ValueKind::Object) return Scalar(Ref<GameObject>(o));
       Behaviour* b = f.pick ? f.pick(*o) : nullptr;
       if (!b) {
         const ClassInfo* want = m_registry.find(f.ref_type);
-        field_error(src, path, cls, f.name,
-                    "'" + j.str() + "' has no " + (want ? want->name : std::string("such")) + " component");
+        field_error(src, at, cls, f.name,
+                    "'" + shortened(j.str()) + "' has no " + (want ? want->name : std::string("such")) + " component");
         return std::nullopt;
       }
       return Scalar(Ref<Behaviour>(b));
     }
     case ValueKind::Event:
-      if (auto e = convert_event(j, f, src, path, cls)) return Scalar(std::move(*e));
+      if (auto e = convert_event(j, f, src, at, cls)) return Scalar(std::move(*e));
       return std::nullopt;
   }
   return wrong("a value");
@@ -661,69 +786,69 @@ std::optional<Scalar> Builder::convert(const Json& j, const FieldInfo& f, const 
 void Builder::assign_fields() {
   for (const Pending& p : m_pending) {
     const ClassInfo& cls = *p.desc->cls;
-    const std::string path = p.object->path();
     for (const FieldDesc& fd : p.desc->fields) {
       const FieldInfo& f = *fd.info;
       Value value;
       if (f.array) {
         if (!fd.value.is_array()) {
-          field_error(*fd.src, path, cls, f.name, "expected a list, got " + shown(fd.value));
+          field_error(*fd.src, p.place, cls, f.name, "expected a list, got ", fd.value);
           continue;
         }
         bool ok = true;
         for (const Json e : fd.value) {
-          if (auto s = convert(e, f, *fd.src, path, cls))
+          if (auto s = convert(e, f, *fd.src, p.place, cls))
             value.many.push_back(std::move(*s));
           else
             ok = false;
         }
         if (!ok) continue;
-      } else if (auto s = convert(fd.value, f, *fd.src, path, cls)) {
+      } else if (auto s = convert(fd.value, f, *fd.src, p.place, cls)) {
         value.one = std::move(*s);
       } else {
         continue;
       }
       if (f.check) {
         if (const std::string why = f.check(value); !why.empty()) {
-          field_error(*fd.src, path, cls, f.name, why);
+          field_error(*fd.src, p.place, cls, f.name, shortened(why, 300));
           continue;
         }
       }
       try {
         f.set(p.component, value);
       } catch (const std::exception& e) {
-        field_error(*fd.src, path, cls, f.name, e.what());
+        field_error(*fd.src, p.place, cls, f.name, shortened(e.what(), 300));
       }
     }
   }
 }
 
 void Builder::build(std::string_view scene, std::vector<std::unique_ptr<GameObject>>& roots) {
-  Source* src = m_sources.emplace_back(std::make_unique<Source>()).get();
+  Source& src = m_sources.emplace_back();
   const std::string name(scene);
-  src->file = (m_dir / "scenes" / (name + ".json")).string();
-  src->label = src->file;
+  src.file = (m_dir / "scenes" / (name + ".json")).string();
   if (!safe_name(name)) {
-    m_errors.push_back("'" + name + "' is not a scene name");
+    m_errors.push_back("'" + shortened(name) + "' is not a scene name");
     return;
   }
-  JsonFile file = read_json_file(src->file);
+  JsonFile file = read_json_file(src.file);
   if (!file.json) {
-    m_errors.push_back(file.missing ? src->file + ": no such scene file for scene '" + name + "'" : file.error);
+    m_errors.push_back(file.missing ? src.file + ": no such scene file for scene '" + shortened(name) + "'"
+                                    : file.error);
     return;
   }
   const Json j = *file.json;
   if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array()) {
-    error(*src, "", "a scene file holds {\"objects\": [...]}");
+    error(src, nullptr, "a scene file holds {\"objects\": [...]}");
     return;
   }
   for (const auto& [key, value] : j.items())
-    if (key != "objects") error(*src, "", "unknown key '" + key + "'");
+    if (key != "objects") error(src, nullptr, "unknown key '" + shortened(key) + "'");
+  if (!within_budget(src, nullptr, file.size)) return;
 
   std::vector<ObjectDesc> descs;
   for (const Json o : j["objects"]) {
     ObjectDesc d;
-    if (expand(o, src, "", d)) descs.push_back(std::move(d));
+    if (expand(o, &src, nullptr, 1, d)) descs.push_back(std::move(d));
   }
   m_bases.assign(static_cast<std::size_t>(m_next_base), nullptr);
 
@@ -744,6 +869,7 @@ void build_scene(const fs::path& content_dir, const Registry& registry, std::str
                  std::vector<std::unique_ptr<GameObject>>& roots, std::vector<std::string>& errors) {
   Builder builder(content_dir, registry, errors);
   builder.build(scene, roots);
+  builder.report_unlisted();
 }
 
 }  // namespace lp

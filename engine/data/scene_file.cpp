@@ -30,23 +30,25 @@ std::vector<std::string> SceneFiles::read_build_list(std::vector<std::string>& e
     }
     std::vector<std::string> names;
     std::unordered_map<std::string, std::size_t> seen;
-    bool ok = true;
+    std::size_t wrong = 0;
+    auto bad = [&](std::size_t i, const std::string& message) {
+      if (++wrong <= k_max_errors_per_file) errors.push_back(file + ": entry " + std::to_string(i) + ": " + message);
+    };
     for (std::size_t i = 0; i < j.size(); ++i) {
       if (!j[i].is_string() || !safe_name(j[i].str())) {
-        errors.push_back(file + ": entry " + std::to_string(i) + ": " + shown(j[i]) + " is not a scene name");
-        ok = false;
+        bad(i, shown(j[i]) + " is not a scene name");
         continue;
       }
       const std::string& name = j[i].str();
       if (auto [it, fresh] = seen.emplace(name, i); !fresh) {
-        errors.push_back(file + ": entry " + std::to_string(i) + ": scene '" + name + "' is already entry " +
-                         std::to_string(it->second));
-        ok = false;
+        bad(i, "scene '" + shortened(name) + "' is already entry " + std::to_string(it->second));
         continue;
       }
       names.push_back(name);
     }
-    if (!ok) return {};
+    if (wrong > k_max_errors_per_file)
+      errors.push_back(file + ": and " + std::to_string(wrong - k_max_errors_per_file) + " more errors");
+    if (wrong > 0) return {};
     return names;
   } catch (const std::exception& e) {
     errors.push_back(file + ": " + e.what());
