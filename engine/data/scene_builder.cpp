@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "engine/core/game_object.hpp"
+#include "engine/core/object_path.hpp"
 #include "engine/core/registry.hpp"
 #include "engine/data/json_file.hpp"
 
@@ -79,6 +80,14 @@ struct ObjectDesc {
   std::vector<int> bases;  // prefab instances rooted at this object
 
   const std::string& name() const { return place->name; }
+};
+
+// The descriptions below an object, looked up by the rules of object paths (for overrides).
+struct DescTree {
+  static std::size_t count(ObjectDesc* parent) { return parent->children.size(); }
+  static ObjectDesc* child(ObjectDesc* parent, std::size_t i) { return &parent->children[i]; }
+  static std::string_view name(const ObjectDesc& d) { return d.name(); }
+  static bool counts(const ObjectDesc&) { return true; }
 };
 
 // How a block of object keys is applied: a plain object, the scene's keys of a prefab instance laid over the
@@ -523,21 +532,7 @@ void Builder::apply_overrides(const Json& overrides, const SourcePtr& src, Objec
     return;
   }
   for (const auto& [path, body] : overrides.items()) {
-    ObjectDesc* at = &root;
-    std::string_view rest = path;
-    while (at && !rest.empty()) {
-      const std::size_t slash = rest.find('/');
-      const std::string_view part = rest.substr(0, slash);
-      rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
-      if (part.empty() || part == ".") continue;
-      ObjectDesc* next = nullptr;
-      for (auto& c : at->children)
-        if (c.name() == part) {
-          next = &c;
-          break;
-        }
-      at = next;
-    }
+    ObjectDesc* at = object_path::walk(DescTree{}, &root, path, PathStart::Root);
     if (!at) {
       error(*src, root.place, "override '" + shortened(path) + "': no such object in the instance");
       continue;
@@ -575,6 +570,7 @@ std::unique_ptr<GameObject> Builder::construct(const ObjectDesc& d) {
   return o;
 }
 
+// A path in a prefab starts at the copy's root, in a scene at the scene's roots (object_path.hpp).
 GameObject* Builder::resolve(const std::string& ref, const Source& src, std::string& why) const {
   if (ref.empty()) {
     why = "an empty path leads to no object";
@@ -582,19 +578,15 @@ GameObject* Builder::resolve(const std::string& ref, const Source& src, std::str
   }
   if (src.base != 0) {
     GameObject* base = m_bases[static_cast<std::size_t>(src.base)];
-    GameObject* hit = base ? base->find_child(ref) : nullptr;
+    GameObject* hit = base ? find_path(*base, ref) : nullptr;
     if (!hit) why = "'" + shortened(ref) + "' leads to no object inside the prefab";
     return hit;
   }
-  const std::size_t slash = ref.find('/');
-  const std::string_view first = std::string_view(ref).substr(0, slash);
-  for (const auto& root : *m_roots)
-    if (root->name() == first) {
-      GameObject* hit = slash == std::string::npos ? root.get() : root->find_child(ref.substr(slash + 1));
-      if (!hit) why = "'" + shortened(ref) + "' leads to no object in the scene";
-      return hit;
-    }
-  why = "'" + shortened(ref) + "' leads to no object in the scene (no root object '" + shortened(first) + "')";
+  if (GameObject* hit = find_path(*m_roots, ref, {.active_only = false, .start = PathStart::Root})) return hit;
+  why = "'" + shortened(ref) + "' leads to no object in the scene";
+  const std::string_view first = first_path_name(ref);
+  if (std::none_of(m_roots->begin(), m_roots->end(), [&](const auto& r) { return r->name() == first; }))
+    why += " (no root object '" + shortened(first) + "')";
   return nullptr;
 }
 

@@ -254,6 +254,35 @@ TEST(SceneFile, PrefabInstancesTakeOverridesAndKeepTheirReferencesInsideThemselv
   EXPECT_TRUE(blue->find_child("Wheels/FR/Hub")->active_self());
 }
 
+TEST(SceneFile, ReferencesAndOverridesFollowTheObjectPathRules) {
+  TempContent content;
+  content.write("scenes/Case.json", R"({"objects": [
+    {"name": "Hall"},
+    {"name": "Hall", "children": [{"name": "Panel", "components": [{"class": "Door"}]}]},
+    {"name": "Gate", "components": [{"class": "Gauge", "fields": {
+      "target": "Hall/Panel", "door": "/Hall/Panel", "stops": ["Hall//Panel/", "Hall"]}}]},
+    {"name": "Van", "prefab": "Van", "overrides": {"Wheels/FR": {"tag": "Spare"}, "/Wheels//FL/": {"tag": "Front"}}}
+  ]})");
+  content.write("prefabs/Van.json", R"({"name": "Van", "children": [
+    {"name": "Wheels", "children": [{"name": "FL"}]},
+    {"name": "Wheels", "children": [{"name": "FR"}]}
+  ]})");
+  const Built b = build(content.dir(), "Case");
+  ASSERT_TRUE(b.errors.empty()) << joined(b.errors);
+  ASSERT_EQ(b.roots.size(), 4u);
+  // The first "Hall" has no "Panel": the second one, which has, is the one the path leads to.
+  lp::GameObject* panel = b.roots[1]->child(0);
+  const Gauge* g = b.roots[2]->get_component<Gauge>();
+  EXPECT_EQ(g->target.get(), panel);
+  EXPECT_EQ(g->door.get(), panel->get_component<Door>());
+  ASSERT_EQ(g->stops.size(), 2u);
+  EXPECT_EQ(g->stops[0].get(), panel);
+  EXPECT_EQ(g->stops[1].get(), b.roots[0].get());
+  const lp::GameObject& van = *b.roots[3];
+  EXPECT_EQ(van.child(0)->child(0)->tag(), "Front");
+  EXPECT_EQ(van.child(1)->child(0)->tag(), "Spare");
+}
+
 struct ErrorCase {
   const char* name;
   std::string scene;  // written as scenes/Case.json; empty: no scene file
