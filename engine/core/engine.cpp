@@ -4,6 +4,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "engine/core/object_path.hpp"
 #include "engine/core/registry.hpp"
 #include "engine/core/settings.hpp"
 #include "engine/platform/log.hpp"
@@ -392,42 +393,10 @@ bool walk_all(const GameObject& o, Visit& visit) {
 }
 }  // namespace
 
-namespace {
-// The first active object below `at` along `path`, trying every active child of each name in turn: an
-// inactive "Spot" must not hide an active "Spot" after it.
-GameObject* find_active_path(const GameObject& at, std::string_view path) {
-  const std::size_t slash = path.find('/');
-  const std::string_view part = path.substr(0, slash);
-  const std::string_view rest = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
-  for (const auto& c : at.children()) {
-    if (c->name() != part || !c->active_in_hierarchy() || c->destroy_pending()) continue;
-    if (rest.empty()) return c.get();
-    if (GameObject* hit = find_active_path(*c, rest)) return hit;
-  }
-  return nullptr;
-}
-}  // namespace
-
 GameObject* Engine::find(std::string_view name) const {
-  // A path with slashes names a root object first, then children down from it.
-  const std::size_t slash = name.find('/');
-  if (slash != std::string_view::npos) {
-    const std::string_view root_name = name.substr(0, slash);
-    for (const auto& r : m_roots) {
-      if (r->name() != root_name || !r->active_in_hierarchy() || r->destroy_pending()) continue;
-      if (GameObject* hit = find_active_path(*r, name.substr(slash + 1))) return hit;
-    }
-    return nullptr;
-  }
-  GameObject* found = nullptr;
-  auto visit = [&](GameObject& o) {
-    if (o.name() != name) return true;
-    found = &o;
-    return false;
-  };
-  for (const auto& r : m_roots)
-    if (!walk_active(*r, visit)) break;
-  return found;
+  // A lone name may sit at any depth; a path with a slash starts at a root object.
+  const PathStart start = name.find('/') == std::string_view::npos ? PathStart::Anywhere : PathStart::Root;
+  return find_path(m_roots, name, {.active_only = true, .start = start});
 }
 
 GameObject* Engine::find_with_tag(std::string_view tag) const {

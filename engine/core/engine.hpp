@@ -97,6 +97,8 @@ class Engine {
   void clear();
 
   // ---- lookups: active objects only, first in scene order ----
+  /** An active object by name at any depth ("Main Camera"), or by a path from a root object when `name`
+   *  holds a '/' ("Canvas/Dialogs/success", "/Main Camera": a root only); object_path.hpp has the rules. */
   GameObject* find(std::string_view name) const;
   GameObject* find_with_tag(std::string_view tag) const;
   std::vector<GameObject*> find_all_with_tag(std::string_view tag) const;
