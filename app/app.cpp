@@ -1,6 +1,7 @@
 #include "app/app.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -8,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include <CLI/CLI.hpp>
@@ -54,6 +56,24 @@ struct Options {
   bool window = false;
   bool check_content = false;
 };
+
+// How many errors the lines stand for: a file's "and N more errors" line counts N.
+std::size_t error_total(const std::vector<std::string>& lines) {
+  constexpr std::string_view more = " more errors";
+  std::size_t total = 0;
+  for (const auto& line : lines) {
+    const std::size_t and_at = line.rfind(": and ");
+    std::size_t n = 0;
+    bool counted = false;
+    if (and_at != std::string::npos && line.ends_with(more)) {
+      const char* first = line.data() + and_at + 6;
+      const char* last = line.data() + line.size() - more.size();
+      counted = first < last && std::from_chars(first, last, n).ptr == last;
+    }
+    total += counted ? n : 1;
+  }
+  return total;
+}
 
 // The gameplay scene's own rules, checked on the built scene once it loads without errors.
 void check_game_content(lp::SceneFiles& files, std::vector<std::string>& errors) {
@@ -169,8 +189,9 @@ int run(int argc, char** argv, lp::ClassList extra) {
     check_game_content(files, errors);
     for (const auto& e : errors) std::cerr << e << '\n';
     if (!errors.empty()) {
-      std::cerr << "liftpark: " << errors.size() << " error" << (errors.size() == 1 ? "" : "s") << " in "
-                << content_path.string() << '\n';
+      const std::size_t total = error_total(errors);
+      std::cerr << "liftpark: " << total << " error" << (total == 1 ? "" : "s") << " in " << content_path.string()
+                << '\n';
       return 1;
     }
     std::cout << "liftpark: every scene of " << content_path.string() << " loads\n";

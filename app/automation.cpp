@@ -8,6 +8,7 @@
 
 #include "app/scene_loads.hpp"
 #include "engine/core/engine.hpp"
+#include "engine/core/object_path.hpp"
 #include "engine/core/registry.hpp"
 
 namespace liftpark_app {
@@ -227,27 +228,10 @@ lp::GameObject* Automation::find_object(std::string_view ref) {
     if (const auto* c = std::get_if<lp::Ref<lp::Behaviour>>(&s)) return c->get() ? &c->get()->game_object() : nullptr;
     return nullptr;
   }
-  const std::size_t slash = ref.find('/');
-  const std::string_view first = ref.substr(0, slash);
-  const std::string_view rest = slash == std::string_view::npos ? std::string_view{} : ref.substr(slash + 1);
-  if (first.empty()) return nullptr;
-  bool root_named = false;
-  for (const auto& r : m_engine.roots()) {
-    if (r->name() != first || r->destroy_pending()) continue;
-    root_named = true;
-    if (rest.empty()) return r.get();
-    if (lp::GameObject* hit = r->find_child(rest)) return hit;
-  }
-  if (root_named) return nullptr;
-  // No root of that name: the first object of that name anywhere, so that scripts need not spell out
-  // the whole way down to an object whose name is unique.
-  lp::GameObject* found = nullptr;
-  m_engine.for_each_object([&](lp::GameObject& o) {
-    if (o.name() != first || o.destroy_pending()) return true;
-    found = rest.empty() ? &o : o.find_child(rest);
-    return found == nullptr;
-  });
-  return found;
+  // A root of that name first; failing that, any object of that name, so that scripts need not spell out
+  // the whole way down to an object whose name is unique. Inactive objects count: scripts look at hidden
+  // panels too.
+  return lp::find_path(m_engine.roots(), ref, {.active_only = false, .start = lp::PathStart::RootThenAnywhere});
 }
 
 lp::GameObject& Automation::object(std::string_view ref) {

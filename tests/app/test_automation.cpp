@@ -190,6 +190,15 @@ TEST_F(Runner, NamesObjectsByPathNameTagAndFieldReference) {
                             "@Main Camera:Counter.others"}) {
     EXPECT_THROW(m_automation->find_object(wrong), std::exception) << wrong;
   }
+  // Paths read as the scene files' references do: empty names are skipped, and of siblings that share a
+  // name each is tried in turn.
+  EXPECT_EQ(m_automation->find_object("/Canvas//Dialogs/success"), success);
+  lp::GameObject& pit = m_engine.create_object("Pit");
+  m_engine.create_object("Bay", &pit);
+  lp::GameObject& lamp = m_engine.create_object("Lamp", &m_engine.create_object("Bay", &pit));
+  EXPECT_EQ(m_automation->find_object("Pit/Bay/Lamp"), &lamp);
+  EXPECT_EQ(m_automation->find_object("Bay/Lamp"), &lamp);
+
   counter->target = nullptr;
   EXPECT_EQ(m_automation->find_object("@Main Camera:Counter.target"), nullptr);
   EXPECT_EQ(run("expect exists @\"Main Camera\":Counter.target false\n"
