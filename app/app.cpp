@@ -1,6 +1,7 @@
 #include "app/app.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -8,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include <CLI/CLI.hpp>
@@ -16,16 +18,14 @@
 #include "app/automation.hpp"
 #include "app/media_commands.hpp"
 #include "app/paths.hpp"
-#include "addons/register.hpp"
+#include "app/scene_loads.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/registry.hpp"
 #include "engine/data/scene_file.hpp"
-#include "engine/data/settings.hpp"
+#include "engine/data/settings_file.hpp"
 #include "engine/platform/log.hpp"
 #include "engine/media/audio.hpp"
-#include "engine/media/register.hpp"
-#include "engine/physics/physics_world.hpp"
 #include "game/gameplay/content_checks.hpp"
 #include "game/register.hpp"
 #include "services/analytics/analytics.hpp"
@@ -57,6 +57,24 @@ struct Options {
   bool check_content = false;
 };
 
+// How many errors the lines stand for: a file's "and N more errors" line counts N.
+std::size_t error_total(const std::vector<std::string>& lines) {
+  constexpr std::string_view more = " more errors";
+  std::size_t total = 0;
+  for (const auto& line : lines) {
+    const std::size_t and_at = line.rfind(": and ");
+    std::size_t n = 0;
+    bool counted = false;
+    if (and_at != std::string::npos && line.ends_with(more)) {
+      const char* first = line.data() + and_at + 6;
+      const char* last = line.data() + line.size() - more.size();
+      counted = first < last && std::from_chars(first, last, n).ptr == last;
+    }
+    total += counted ? n : 1;
+  }
+  return total;
+}
+
 // The gameplay scene's own rules, checked on the built scene once it loads without errors.
 void check_game_content(lp::SceneFiles& files, std::vector<std::string>& errors) {
   std::vector<std::string> build_errors;
@@ -81,6 +99,7 @@ int run_headless(lp::Engine& engine, const std::string& start_scene, const Optio
   g_stop = 0;
   std::signal(SIGINT, on_stop_signal);
   std::signal(SIGTERM, on_stop_signal);
+  const SceneLoads loads(engine.scenes());
   engine.scenes().load(start_scene);
 
   const double dt = options.dt;
@@ -92,8 +111,9 @@ int run_headless(lp::Engine& engine, const std::string& start_scene, const Optio
   while (!g_stop && (frames < 0 || done < frames)) {
     engine.frame(dt);
     ++done;
-    if (done == 1 && engine.scenes().current_name() != start_scene)
-      return fail("the start scene '" + start_scene + "' could not be loaded (see the log above)");
+    if (done == 1) {
+      if (const std::string problem = start_scene_problem(loads, start_scene); !problem.empty()) return fail(problem);
+    }
     if (paced) {
       next += step;
       const auto now = std::chrono::steady_clock::now();
@@ -108,21 +128,9 @@ int run_headless(lp::Engine& engine, const std::string& start_scene, const Optio
   return 0;
 }
 
-void register_all(const std::function<void(lp::Registry&)>& extra) {
-  // The registry is filled once per process, however often the app is started inside it.
-  static bool registered = false;
-  if (registered) return;
-  registered = true;
-  lp::register_media(lp::Registry::global());
-  lp::register_physics(lp::Registry::global());
-  lp::register_addons(lp::Registry::global());
-  liftpark::register_classes(lp::Registry::global());
-  if (extra) extra(lp::Registry::global());
-}
-
 }  // namespace
 
-int run(int argc, char** argv, const std::function<void(lp::Registry&)>& extra) {
+int run(int argc, char** argv, lp::ClassList extra) {
   CLI::App cli{"LiftPark: drive the car onto the lift and park it."};
   Options options;
   std::string content, data_dir, scene, script, screenshot;
@@ -167,19 +175,23 @@ int run(int argc, char** argv, const std::function<void(lp::Registry&)>& extra) 
   if (*o_shot) options.screenshot = screenshot;
   if (*o_seconds) options.seconds = seconds;
 
-  register_all(extra);
+  const lp::EngineSetup setup = liftpark::game_setup(extra);
   const fs::path content_path = content_dir(options.content);
 
   if (options.check_content) {
-    lp::Engine engine;
+    // The scenes are built without being played: no physics world.
+    lp::EngineSetup check = setup;
+    check.physics = false;
+    const std::unique_ptr<lp::Engine> engine = lp::make_engine(check);
     lp::Audio audio(content_path, lp::AudioMode::Silent);
     lp::SceneFiles files(content_path, lp::Registry::global());
     std::vector<std::string> errors = files.check_all();
     check_game_content(files, errors);
     for (const auto& e : errors) std::cerr << e << '\n';
     if (!errors.empty()) {
-      std::cerr << "liftpark: " << errors.size() << " error" << (errors.size() == 1 ? "" : "s") << " in "
-                << content_path.string() << '\n';
+      const std::size_t total = error_total(errors);
+      std::cerr << "liftpark: " << total << " error" << (total == 1 ? "" : "s") << " in " << content_path.string()
+                << '\n';
       return 1;
     }
     std::cout << "liftpark: every scene of " << content_path.string() << " loads\n";
@@ -212,23 +224,14 @@ int run(int argc, char** argv, const std::function<void(lp::Registry&)>& extra) 
 
   std::unique_ptr<lp::Settings> settings;
   try {
-    settings = lp::Settings::open(data_path);
+    settings = lp::open_settings(data_path);
   } catch (const std::exception& e) {
     return fail(e.what());
   }
 
   lp::SceneFiles files(content_path, lp::Registry::global());
-  lp::Engine engine;
-  lp::PhysicsWorld physics;
-  engine.add_system(physics);
-  struct SystemReset {
-    lp::Engine& engine;
-    lp::PhysicsWorld& physics;
-    ~SystemReset() {
-      engine.clear();
-      engine.remove_system(physics);
-    }
-  } system_reset{engine, physics};
+  const std::unique_ptr<lp::Engine> ready = lp::make_engine(setup);
+  lp::Engine& engine = *ready;
 
   // A window for play (unless told --headless), for a script told --window, and for a screenshot.
   const bool wants_window = options.screenshot || (options.script ? options.window : !options.headless);

@@ -13,12 +13,11 @@
 #include <iosfwd>
 #include <map>
 #include <memory>
-#include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/script_words.hpp"
 #include "engine/core/math.hpp"
 #include "engine/core/object.hpp"
 
@@ -32,40 +31,7 @@ struct FieldInfo;
 
 namespace liftpark_app {
 
-/** A line the parser cannot read: unterminated quote, unknown command or query, wrong arguments. */
-class ScriptSyntaxError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-/** A line that ran and failed: an expectation that does not hold, a missing object, an unknown class. */
-class ScriptFailure : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-/**
- * Splits a line into words as a shell would: blanks separate words, double quotes group blanks into a word
- * and may sit inside it (`@"Main Camera":A.b` is one word), `""` is the empty word, `\"` and `\\` stand for
- * themselves inside quotes, and a `#` that starts a word outside quotes comments out the rest of the line.
- * An unterminated quote throws ScriptSyntaxError.
- */
-std::vector<std::string> split_words(std::string_view line);
-
-/** A number as a script writes or a query prints it ("3", "-0.5", "1e-05"); nullopt for anything else. */
-std::optional<double> parse_number(std::string_view text);
-
-/**
- * Whether a query's value equals the expected one: when both are numbers (or lists of as many numbers, like
- * a position "x y z") they compare as numbers, within one part in a billion; otherwise as text.
- */
-bool values_equal(std::string_view actual, std::string_view expected);
-
-/** Whether every number of `actual` is within `tolerance` of the same one of `expected` (same count). */
-bool values_near(std::string_view actual, std::string_view expected, double tolerance);
-
-/** A float as scripts print it: the shortest text that reads back the same ("0.5", "40", "1e-05"). */
-std::string format_number(float value);
+class SceneLoads;
 
 /** One parsed line of a script. */
 struct ScriptLine {
@@ -89,9 +55,8 @@ class Automation {
   using CheckFn = std::function<void(const std::vector<std::string>& args)>;
 
   /**
-   * A runner for `engine`, printing `print` lines to `out` and failures to `err`. While it lives it watches
-   * the scene loads of the engine's scene source (installed before the runner is made), so that `load` can
-   * tell a scene that failed to load from one that did.
+   * A runner for `engine`, printing `print` lines to `out` and failures to `err`. While it lives it hears
+   * the engine's scene events, so that `load` can tell a scene that failed to load from one that did.
    */
   Automation(lp::Engine& engine, std::ostream& out, std::ostream& err);
   ~Automation();
@@ -142,7 +107,6 @@ class Automation {
     CheckFn check;
     CommandFn run;
   };
-  class WatchedSource;
 
   /** The query named by `words` at `at`: two words first, then one; null when unknown. */
   const Query* find_query(const std::vector<std::string>& words, std::size_t at, std::size_t& name_words) const;
@@ -157,7 +121,7 @@ class Automation {
   lp::Engine& m_engine;
   std::ostream& m_out;
   std::ostream& m_err;
-  std::unique_ptr<WatchedSource> m_source;
+  std::unique_ptr<SceneLoads> m_loads;
   std::map<std::string, Query, std::less<>> m_queries;
   std::map<std::string, Command, std::less<>> m_commands;
   double m_delta = 1.0 / 60.0;

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "app/automation.hpp"
+#include "app/scene_loads.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/platform/log.hpp"
 #include "engine/render/window.hpp"
@@ -26,10 +27,11 @@ extern "C" void on_window_stop_signal(int) { g_stop = 1; }
 
 using Clock = std::chrono::steady_clock;
 
-// After the first frame the start scene is current, or it failed to load.
-bool start_scene_loaded(lp::Engine& engine, const std::string& start) {
-  if (engine.scenes().current_name() == start) return true;
-  std::cerr << "liftpark: the start scene '" << start << "' could not be loaded (see the log above)\n";
+// After the first frame, the one that loads it, the start scene plays, or the run says why not.
+bool start_scene_loaded(const SceneLoads& loads, const std::string& start) {
+  const std::string problem = start_scene_problem(loads, start);
+  if (problem.empty()) return true;
+  std::cerr << "liftpark: " << problem << '\n';
   return false;
 }
 
@@ -69,6 +71,7 @@ int play_in_window(lp::Engine& engine, lp::render::Window& window, const std::st
   g_stop = 0;
   std::signal(SIGINT, on_window_stop_signal);
   std::signal(SIGTERM, on_window_stop_signal);
+  const SceneLoads loads(engine.scenes());
   engine.scenes().load(start);
   auto last = Clock::now();
   double played = 0;
@@ -85,7 +88,7 @@ int play_in_window(lp::Engine& engine, lp::render::Window& window, const std::st
     engine.frame(dt);
     ++frames;
     if (frames == 1) {
-      if (!start_scene_loaded(engine, start)) {
+      if (!start_scene_loaded(loads, start)) {
         code = 1;
         break;
       }
@@ -108,13 +111,14 @@ int play_in_window(lp::Engine& engine, lp::render::Window& window, const std::st
 
 int screenshot_run(lp::Engine& engine, lp::render::Window& window, const std::string& start, bool pass_on,
                    const std::filesystem::path& file) {
+  const SceneLoads loads(engine.scenes());
   engine.scenes().load(start);
   for (int frame = 1; frame <= 60; ++frame) {
     window.poll_events(engine);
     engine.set_gui_pass(true);
     engine.frame(1.0 / 60);
     if (frame == 1) {
-      if (!start_scene_loaded(engine, start)) return 1;
+      if (!start_scene_loaded(loads, start)) return 1;
       if (pass_on) pass_on_if_empty(engine);
     }
     window.draw(engine);

@@ -8,14 +8,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include "addons/register.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/registry.hpp"
 #include "engine/data/scene_file.hpp"
-#include "engine/data/settings.hpp"
+#include "engine/core/settings.hpp"
 #include "engine/media/audio.hpp"
-#include "engine/media/register.hpp"
-#include "engine/physics/physics_world.hpp"
 #include "game/gameplay/mission_start.hpp"
 #include "game/gameplay/time_manager.hpp"
 #include "game/objectives/controls.hpp"
@@ -28,16 +25,11 @@ constexpr double k_frame = 1.0 / 60.0;
 /** The game's classes, an engine with physics and silent audio, reading the game's own content. */
 class Game {
  public:
-  Game() : m_audio(LP_SOURCE_CONTENT_DIR, lp::AudioMode::Silent), m_files(LP_SOURCE_CONTENT_DIR, registry()) {
-    m_engine.add_system(m_physics);
+  Game() : m_audio(LP_SOURCE_CONTENT_DIR, lp::AudioMode::Silent), m_files(LP_SOURCE_CONTENT_DIR, lp::Registry::global()) {
     m_engine.scenes().set_build_list({"StartUp", "MainMenu", "MissionSelection", "LevelSelection_ZR61", "GamePlay_ZR61"});
     m_engine.scenes().set_source(&m_files);
     m_engine.set_settings(lp::Settings::in_memory());
     m_engine.settings().set_int("level_number", 0);
-  }
-  ~Game() {
-    m_engine.clear();
-    m_engine.remove_system(m_physics);
   }
 
   /** Loads the scene, runs its creation and first frame, and presses the mission dialog's start button. */
@@ -55,23 +47,11 @@ class Game {
   lp::Engine& engine() { return m_engine; }
 
  private:
-  static const lp::Registry& registry() {
-    static const bool done = [] {
-      lp::Registry& r = lp::Registry::global();
-      lp::register_media(r);
-      lp::register_physics(r);
-      lp::register_addons(r);
-      liftpark::register_classes(r);
-      return true;
-    }();
-    (void)done;
-    return lp::Registry::global();
-  }
-
+  // The engine first: making it registers the classes the scene files name.
+  std::unique_ptr<lp::Engine> m_ready = lp::make_engine(liftpark::game_setup());
+  lp::Engine& m_engine = *m_ready;
   lp::Audio m_audio;
   lp::SceneFiles m_files;
-  lp::Engine m_engine;
-  lp::PhysicsWorld m_physics;
 };
 
 void BM_LoadAndStartLevel(benchmark::State& state) {

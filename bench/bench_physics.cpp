@@ -13,6 +13,7 @@
 #include "engine/physics/collider.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "engine/physics/rigid_body.hpp"
+#include "engine/setup/engine_setup.hpp"
 
 namespace {
 
@@ -53,9 +54,9 @@ void drive(float z, float vz, Push&& push) {
 }
 
 void BM_EngineWorldStep(benchmark::State& state) {
-  lp::Engine engine;
-  lp::PhysicsWorld world;
-  engine.add_system(world);
+  const std::unique_ptr<lp::Engine> ready = lp::make_engine();
+  lp::Engine& engine = *ready;
+  lp::PhysicsWorld& world = *engine.system<lp::PhysicsWorld>();
   const Layout layout = make_layout();
   auto add_box = [&](const char* name, lp::Vec3 at, lp::Vec3 size, bool trigger) {
     lp::GameObject& o = engine.create_object(name);
@@ -92,8 +93,6 @@ void BM_EngineWorldStep(benchmark::State& state) {
     world.fixed_step(lp::Clock::k_fixed_delta);
   }
   state.counters["contacts"] = static_cast<double>(world.contact_count());
-  engine.clear();
-  engine.remove_system(world);
 }
 BENCHMARK(BM_EngineWorldStep)->Unit(benchmark::kMicrosecond)->MinTime(2);
 

@@ -8,7 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "engine/data/settings.hpp"
+#include "engine/data/settings_file.hpp"
 
 namespace fs = std::filesystem;
 
@@ -22,7 +22,7 @@ class Store {
   Store() {
     std::random_device random;
     m_dir = fs::temp_directory_path() / ("lp-bench-settings-" + std::to_string(random()));
-    m_settings = lp::Settings::open(m_dir);
+    m_settings = lp::open_settings(m_dir);
     for (int i = 0; i < key_count; ++i) {
       m_keys.push_back("progress.level." + std::to_string(i) + ".best_time");
       m_settings->set_int(m_keys.back(), i);

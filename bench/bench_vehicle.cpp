@@ -4,45 +4,31 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 
+#include "addons/register.hpp"
 #include "addons/vehicle/vehicle_controller.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "engine/physics/rigid_body.hpp"
+#include "engine/setup/engine_setup.hpp"
+#include "tests/support/test_car.hpp"
 
 namespace {
 
-lp::BoxCollider& box(lp::GameObject& o, const lp::Vec3& size) {
-  lp::BoxCollider& b = *o.add_component<lp::BoxCollider>();
-  b.size = size;
-  b.refresh();
-  return b;
-}
+using lp::testing::box;
 
 lp::VehicleController& make_car(lp::Engine& engine, const lp::Vec3& at, int index) {
-  lp::GameObject& c = engine.create_object("Car" + std::to_string(index));
-  c.transform().set_position(at);
-  const struct {
-    const char* name;
-    lp::Vec3 at;
-  } wheels[] = {{"WheelFL", {-0.8f, -0.35f, 1.3f}},
-                {"WheelFR", {0.8f, -0.35f, 1.3f}},
-                {"WheelRL", {-0.8f, -0.35f, -1.3f}},
-                {"WheelRR", {0.8f, -0.35f, -1.3f}}};
-  for (const auto& w : wheels) engine.create_object(w.name, &c).transform().set_local_position(w.at);
-  box(c, {1.8f, 0.7f, 4.0f});
-  c.add_component<lp::RigidBody>()->mass = 1200;
-  return *c.add_component<lp::VehicleController>();
+  return lp::testing::make_test_car(engine, "Car" + std::to_string(index), at);
 }
 
 void BM_VehicleLevelMinute(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
-    lp::Engine engine;
-    lp::PhysicsWorld physics;
-    engine.add_system(physics);
+    const std::unique_ptr<lp::Engine> ready = lp::make_engine({.classes = {lp::register_addons}});
+    lp::Engine& engine = *ready;
     // The deck, split in tiles like the levels' floors, then kerbs, pillars and parked-car blocks.
     int colliders = 0;
     for (int x = -5; x < 5; ++x)
@@ -75,7 +61,6 @@ void BM_VehicleLevelMinute(benchmark::State& state) {
     benchmark::DoNotOptimize(cars[0]->speed());
 
     state.PauseTiming();
-    engine.remove_system(physics);
     state.ResumeTiming();
   }
   state.SetLabel("60 s of game time per iteration");

@@ -1,5 +1,6 @@
 #include "game/register.hpp"
 
+#include "addons/register.hpp"
 #include "engine/core/registry.hpp"
 #include "game/ads/ads_script.hpp"
 #include "game/ads/screen_ads.hpp"
@@ -17,6 +18,13 @@ void register_classes(lp::Registry& registry) {
   register_controls(registry);
   register_driving(registry);
   register_gameplay_level(registry);
+}
+
+lp::EngineSetup game_setup(lp::ClassList extra) {
+  lp::EngineSetup setup;
+  setup.classes = {lp::register_addons, register_classes};
+  if (extra) setup.classes.push_back(extra);
+  return setup;
 }
 
 }  // namespace liftpark

@@ -79,7 +79,7 @@ GameObject* VehicleController::wheel_object(const Ref<GameObject>& field, const 
 }
 
 bool VehicleController::attach() {
-  PhysicsWorld* world = PhysicsWorld::current();
+  PhysicsWorld* world = PhysicsWorld::of(game_object());
   RigidBody* body = game_object().get_component<RigidBody>();
   btRigidBody* chassis = body ? body->bullet_body() : nullptr;
   if (!world || !chassis) {
@@ -153,7 +153,7 @@ bool VehicleController::attach() {
 void VehicleController::detach() {
   if (!m_vehicle) return;
   // The world may have gone first (shutdown); then the action went with it.
-  if (m_world && PhysicsWorld::current() == m_world) m_world->bullet_world().removeAction(m_vehicle.get());
+  if (m_world && PhysicsWorld::of(game_object()) == m_world) m_world->bullet_world().removeAction(m_vehicle.get());
   m_vehicle.reset();
   m_world = nullptr;
   m_body = nullptr;
@@ -185,7 +185,7 @@ void VehicleController::copy_settings() {
 void VehicleController::on_fixed_update() {
   // The body may have left the world and come back as a new Bullet body: start over with it.
   if (m_vehicle && (!m_body || m_body != game_object().get_component<RigidBody>() ||
-                    &m_vehicle->chassis() != m_body->bullet_body() || PhysicsWorld::current() != m_world))
+                    &m_vehicle->chassis() != m_body->bullet_body() || PhysicsWorld::of(game_object()) != m_world))
     detach();
   if (!m_vehicle && !attach()) return;
   copy_settings();

@@ -4,8 +4,9 @@
 #include <map>
 #include <stdexcept>
 
+#include "engine/core/object_path.hpp"
 #include "engine/core/registry.hpp"
-#include "engine/data/settings.hpp"
+#include "engine/core/settings.hpp"
 #include "engine/platform/log.hpp"
 
 namespace lp {
@@ -41,6 +42,8 @@ Engine::Engine() : m_settings(Settings::in_memory()), m_previous(g_current) { g_
 
 Engine::~Engine() {
   clear();
+  // Newest first: a later system may lean on an earlier one.
+  while (!m_systems.empty()) m_systems.pop_back();
   if (g_current == this) g_current = m_previous;
 }
 
@@ -310,7 +313,7 @@ void Engine::leave_world(GameObject& object) {
     }
   for (auto& o : objects)
     if (o)
-      for (EngineSystem* s : m_systems) s->object_removed(*o);
+      for (const auto& s : m_systems) s->object_removed(*o);
   m_live_dirty = true;
 }
 
@@ -390,42 +393,10 @@ bool walk_all(const GameObject& o, Visit& visit) {
 }
 }  // namespace
 
-namespace {
-// The first active object below `at` along `path`, trying every active child of each name in turn: an
-// inactive "Spot" must not hide an active "Spot" after it.
-GameObject* find_active_path(const GameObject& at, std::string_view path) {
-  const std::size_t slash = path.find('/');
-  const std::string_view part = path.substr(0, slash);
-  const std::string_view rest = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
-  for (const auto& c : at.children()) {
-    if (c->name() != part || !c->active_in_hierarchy() || c->destroy_pending()) continue;
-    if (rest.empty()) return c.get();
-    if (GameObject* hit = find_active_path(*c, rest)) return hit;
-  }
-  return nullptr;
-}
-}  // namespace
-
 GameObject* Engine::find(std::string_view name) const {
-  // A path with slashes names a root object first, then children down from it.
-  const std::size_t slash = name.find('/');
-  if (slash != std::string_view::npos) {
-    const std::string_view root_name = name.substr(0, slash);
-    for (const auto& r : m_roots) {
-      if (r->name() != root_name || !r->active_in_hierarchy() || r->destroy_pending()) continue;
-      if (GameObject* hit = find_active_path(*r, name.substr(slash + 1))) return hit;
-    }
-    return nullptr;
-  }
-  GameObject* found = nullptr;
-  auto visit = [&](GameObject& o) {
-    if (o.name() != name) return true;
-    found = &o;
-    return false;
-  };
-  for (const auto& r : m_roots)
-    if (!walk_active(*r, visit)) break;
-  return found;
+  // A lone name may sit at any depth; a path with a slash starts at a root object.
+  const PathStart start = name.find('/') == std::string_view::npos ? PathStart::Anywhere : PathStart::Root;
+  return find_path(m_roots, name, {.active_only = true, .start = start});
 }
 
 GameObject* Engine::find_with_tag(std::string_view tag) const {
@@ -456,12 +427,6 @@ void Engine::for_each_object(const std::function<bool(GameObject&)>& visit) cons
 }
 
 // ---- the frame ----
-
-void Engine::add_system(EngineSystem& system) {
-  if (std::find(m_systems.begin(), m_systems.end(), &system) == m_systems.end()) m_systems.push_back(&system);
-}
-
-void Engine::remove_system(EngineSystem& system) { std::erase(m_systems, &system); }
 
 void Engine::rebuild_live_list() {
   m_live.clear();
@@ -589,6 +554,7 @@ void Engine::complete_pending_load() {
     for (const auto& e : errors) log::error("{}", e);
     log::error("scene '{}' not loaded ({} error{}); staying in '{}'", name, errors.size(),
                errors.size() == 1 ? "" : "s", m_scenes.m_current);
+    m_scenes.raise_load_failed(name, errors);
     return;
   }
   // The old scene goes, survivors excepted, with its routines and timed calls.
@@ -599,6 +565,7 @@ void Engine::complete_pending_load() {
     if (o) destroy_now(*o);
   process_destroy_queue();
   m_scenes.m_current = name;
+  m_render_settings.reset();
   log::info("scene '{}' loaded", name);
 
   std::vector<Ref<GameObject>> added;
@@ -618,6 +585,7 @@ void Engine::complete_pending_load() {
   }
   for (auto& r : added)
     if (r) sync_tree(*r);
+  m_scenes.raise_loaded(name);
 }
 
 }  // namespace lp

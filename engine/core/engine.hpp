@@ -16,8 +16,9 @@
 //   8. `on_gui` hooks (the GUI pass);
 //   9. objects and components destroyed during the frame go: `on_disable`, then `on_destroy`, then freed;
 //  10. a pending scene load completes: the old scene's objects are destroyed (except those that survive scene
-//      loads) with their routines and timed calls, the new scene's objects get `on_create` and `on_enable`;
-//      they start at step 3 of the next frame.
+//      loads) with their routines and timed calls, the new scene's objects get `on_create` and `on_enable`,
+//      then the scene listeners hear "scene loaded"; the new objects start at step 3 of the next frame. A
+//      scene that does not build changes nothing, and the listeners hear "scene failed to load" with its errors.
 // Hooks of one phase run in scene order: depth first through the root objects, which are the loaded objects
 // of the current scene in file order, then objects that survived earlier scenes, then objects created at run
 // time. An exception that escapes a hook, routine, timed call or bound method is logged with the object,
@@ -32,17 +33,19 @@
 #include "engine/core/behaviour.hpp"
 #include "engine/core/clock.hpp"
 #include "engine/core/game_object.hpp"
+#include "engine/core/input.hpp"
+#include "engine/core/render_settings.hpp"
 #include "engine/core/scene_manager.hpp"
 #include "engine/core/scheduler.hpp"
 #include "engine/core/value.hpp"
-#include "engine/media/input.hpp"
 
 namespace lp {
 
 class Settings;
 struct MethodInfo;
 
-/** A part of the engine that runs beside the hooks, e.g. the physics world. */
+/** A part of the engine that runs beside the hooks, e.g. the physics world. The engine owns its systems
+ *  (see Engine::add_system); a component reaches one through its object's engine. */
 class EngineSystem {
  public:
   virtual ~EngineSystem() = default;
@@ -69,6 +72,10 @@ class Engine {
   Scheduler& scheduler() { return m_scheduler; }
   SceneManager& scenes() { return m_scenes; }
   Input& input() { return m_input; }
+  /** The look of the loaded scene; back to the defaults whenever a scene load completes, before the new
+   *  scene's objects are switched on. */
+  RenderSettings& render_settings() { return m_render_settings; }
+  const RenderSettings& render_settings() const { return m_render_settings; }
   /** The stored settings; an in-memory store until the app sets the real one. */
   Settings& settings();
   void set_settings(std::unique_ptr<Settings> settings);
@@ -90,6 +97,8 @@ class Engine {
   void clear();
 
   // ---- lookups: active objects only, first in scene order ----
+  /** An active object by name at any depth ("Main Camera"), or by a path from a root object when `name`
+   *  holds a '/' ("Canvas/Dialogs/success", "/Main Camera": a root only); object_path.hpp has the rules. */
   GameObject* find(std::string_view name) const;
   GameObject* find_with_tag(std::string_view tag) const;
   std::vector<GameObject*> find_all_with_tag(std::string_view tag) const;
@@ -103,8 +112,28 @@ class Engine {
 
   // ---- the frame ----
   void frame(double unscaled_delta);
-  void add_system(EngineSystem& system);
-  void remove_system(EngineSystem& system);
+  /** Makes a system of kind T, built as T(*this, args...), owned by the engine and stepped by it from the
+   *  next fixed step on; one of each kind (a second call gives the first). Systems go after every object,
+   *  newest first, when the engine does. */
+  template <class T, class... Args>
+  T& add_system(Args&&... args) {
+    if (T* existing = system<T>()) return *existing;
+    T* made = new T(*this, std::forward<Args>(args)...);
+    m_systems.emplace_back(made);
+    return *made;
+  }
+  /** Destroys the engine's system of kind T, if it has one: it steps no more. */
+  template <class T>
+  void remove_system() {
+    std::erase_if(m_systems, [](const std::unique_ptr<EngineSystem>& s) { return dynamic_cast<T*>(s.get()); });
+  }
+  /** The engine's system of kind T, or null. */
+  template <class T>
+  T* system() const {
+    for (const auto& s : m_systems)
+      if (auto* t = dynamic_cast<T*>(s.get())) return t;
+    return nullptr;
+  }
   /** Whether step 8 runs (the window build runs it once per drawn frame). */
   void set_gui_pass(bool on) { m_gui_pass = on; }
 
@@ -148,7 +177,8 @@ class Engine {
   Input m_input;
   std::unique_ptr<Settings> m_settings;
   std::vector<std::unique_ptr<GameObject>> m_roots;
-  std::vector<EngineSystem*> m_systems;
+  RenderSettings m_render_settings;
+  std::vector<std::unique_ptr<EngineSystem>> m_systems;
   std::vector<Ref<Behaviour>> m_start_queue;
   std::vector<Ref<GameObject>> m_destroy_objects;
   std::vector<Ref<Behaviour>> m_destroy_components;

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "engine/core/engine.hpp"
+#include "engine/core/object_path.hpp"
 #include "engine/core/registry.hpp"
 
 namespace lp {
@@ -103,28 +104,9 @@ int GameObject::sibling_index() const {
   return 0;
 }
 
-GameObject* GameObject::find_child(std::string_view path) const {
-  const GameObject* at = this;
-  while (!path.empty()) {
-    const std::size_t slash = path.find('/');
-    const std::string_view part = path.substr(0, slash);
-    path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
-    if (part.empty() || part == ".") continue;
-    const GameObject* next = nullptr;
-    for (const auto& c : at->m_children)
-      if (c->m_name == part && !c->m_destroy_pending) {
-        next = c.get();
-        break;
-      }
-    if (!next) return nullptr;
-    at = next;
-  }
-  return const_cast<GameObject*>(at);
-}
+GameObject* GameObject::find_child(std::string_view path) const { return find_path(*this, path); }
 
-std::string GameObject::path() const {
-  return m_parent ? m_parent->path() + "/" + m_name : m_name;
-}
+std::string GameObject::path() const { return m_parent ? m_parent->path() + "/" + m_name : m_name; }
 
 GameObject& GameObject::add_child(std::unique_ptr<GameObject> child) {
   GameObject& c = *child;

@@ -95,7 +95,8 @@ class GameObject final : public Object {
   GameObject* child(std::size_t index) const { return index < m_children.size() ? m_children[index].get() : nullptr; }
   const std::vector<std::unique_ptr<GameObject>>& children() const { return m_children; }
   int sibling_index() const;
-  /** A descendant by a "a/b/c" path of names, inactive ones included; null when there is none. */
+  /** A descendant by a "a/b/c" path of names (the rules: object_path.hpp), inactive ones included; itself
+   *  for a path without names; null when there is none. */
   GameObject* find_child(std::string_view path) const;
   /** The names from the root down to this object, joined by '/'. */
   std::string path() const;

@@ -1,6 +1,7 @@
 #include "engine/core/scene_manager.hpp"
 
 #include <algorithm>
+#include <exception>
 
 #include "engine/platform/log.hpp"
 
@@ -26,6 +27,35 @@ void SceneManager::load(int build_index) {
     return;
   }
   m_pending = m_build_list[static_cast<std::size_t>(build_index)];
+}
+
+void SceneManager::add_listener(SceneListener& listener) {
+  if (std::find(m_listeners.begin(), m_listeners.end(), &listener) == m_listeners.end())
+    m_listeners.push_back(&listener);
+}
+
+void SceneManager::remove_listener(SceneListener& listener) { std::erase(m_listeners, &listener); }
+
+void SceneManager::raise(const std::function<void(SceneListener&)>& event, std::string_view what) {
+  // A copy, because a listener may add or remove listeners; one that was removed meanwhile is skipped, for
+  // it may already be gone.
+  const std::vector<SceneListener*> listeners = m_listeners;
+  for (SceneListener* listener : listeners) {
+    if (std::find(m_listeners.begin(), m_listeners.end(), listener) == m_listeners.end()) continue;
+    try {
+      event(*listener);
+    } catch (const std::exception& e) {
+      log::error("a scene listener failed on '{}': {}", what, e.what());
+    }
+  }
+}
+
+void SceneManager::raise_loaded(const std::string& scene) {
+  raise([&](SceneListener& l) { l.scene_loaded(scene); }, "scene loaded");
+}
+
+void SceneManager::raise_load_failed(const std::string& scene, const std::vector<std::string>& errors) {
+  raise([&](SceneListener& l) { l.scene_load_failed(scene, errors); }, "scene failed to load");
 }
 
 }  // namespace lp

@@ -6,7 +6,8 @@
 //   content/prefabs/NAME.json     { OBJECT }: one root object that scenes place with overrides
 //
 // The layout of OBJECT and of field values is written in docs/scene-files.md. A scene either loads
-// whole or not at all: every error (file, object path, field, message) is collected and reported.
+// whole or not at all: every error (file, object path, field, message) is collected and reported, a
+// file's first hundred in full and the rest as a count. Limits: engine/data/scene_builder.hpp.
 
 #include <filesystem>
 #include <memory>

@@ -12,9 +12,4 @@ Camera* Camera::main() {
   return nullptr;
 }
 
-RenderSettings& render_settings() {
-  static RenderSettings settings;
-  return settings;
-}
-
 }  // namespace lp

@@ -1,6 +1,6 @@
 #pragma once
-// Cameras, flat sprites in the world, and the scene-wide look (skybox, ambient light, fog) that the window
-// build renders with and the game may switch.
+// Cameras and flat sprites in the world. The scene-wide look (skybox, ambient light, fog) is the engine's
+// render settings.
 
 #include <string>
 
@@ -29,21 +29,5 @@ class SpriteRenderer : public Behaviour {
   std::string sprite;
   Color color{1, 1, 1, 1};
 };
-
-/** The look of the scene. One holder for the run: the scene loader resets it and applies the scene's own
- *  values; game code may switch them at any time (a mode with another skybox). */
-struct RenderSettings {
-  /** The skybox material's name; "" for the camera's plain background. */
-  std::string skybox;
-  Color ambient{0.2f, 0.2f, 0.2f, 1};
-  bool fog = false;
-  Color fog_color{0.5f, 0.5f, 0.5f, 1};
-  float fog_density = 0.01f;
-
-  void reset() { *this = RenderSettings(); }
-};
-
-/** The render settings of the current scene. */
-RenderSettings& render_settings();
 
 }  // namespace lp

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/media/camera.hpp"
+#include "engine/core/engine.hpp"
+#include "engine/core/game_object.hpp"
 
 namespace lp {
 
@@ -12,7 +13,7 @@ const std::vector<std::string_view>& procedural_texture_names() {
 }
 
 void SceneLook::on_enable() {
-  RenderSettings& r = render_settings();
+  RenderSettings& r = game_object().engine()->render_settings();
   r.skybox = skybox;
   r.ambient = ambient;
   r.fog = fog;

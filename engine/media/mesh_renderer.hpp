@@ -34,7 +34,7 @@ class Light : public Behaviour {
   bool shadows = true;
 };
 
-/** The look of its scene, written into render_settings() when it is switched on: a scene file's way to pick
+/** The look of its scene, written into its engine's render settings when it is switched on: a scene file's way to pick
  *  its sky, ambient light and fog. */
 class SceneLook : public Behaviour {
  public:

@@ -6,7 +6,7 @@
 #include "engine/media/audio_source.hpp"
 #include "engine/media/button.hpp"
 #include "engine/media/camera.hpp"
-#include "engine/media/mesh.hpp"
+#include "engine/core/mesh.hpp"
 #include "engine/media/mesh_renderer.hpp"
 #include "engine/media/ui.hpp"
 

@@ -1,8 +1,8 @@
-// SDL events into lp::Input: the window build calls Input::handle_sdl_event for each event it polls.
+#include "engine/media/sdl_input.hpp"
 
 #include <SDL.h>
 
-#include "engine/media/input.hpp"
+#include "engine/core/input.hpp"
 #include "engine/platform/log.hpp"
 
 namespace lp {
@@ -52,12 +52,12 @@ std::shared_ptr<void> keep_open(SDL_GameController* controller) {
 
 }  // namespace
 
-void Input::handle_sdl_event(const SDL_Event& event) {
+void feed_sdl_event(Input& input, const SDL_Event& event) {
   switch (event.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
       if (event.key.repeat) return;
-      if (const auto k = key_from_sdl(event.key.keysym.sym)) queue_key(*k, event.type == SDL_KEYDOWN);
+      if (const auto k = key_from_sdl(event.key.keysym.sym)) input.queue_key(*k, event.type == SDL_KEYDOWN);
       return;
     }
     case SDL_CONTROLLERDEVICEADDED: {
@@ -68,32 +68,32 @@ void Input::handle_sdl_event(const SDL_Event& event) {
         return;
       }
       const int id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller));
-      if (has_pad(id)) {
+      if (input.has_pad(id)) {
         SDL_GameControllerClose(controller);  // opened once more: SDL counts opens, keep one
         return;
       }
-      pad_added(id, keep_open(controller));
+      input.pad_added(id, keep_open(controller));
       const char* name = SDL_GameControllerName(controller);
       log::info("input: controller '{}' connected", name ? name : "unnamed");
       return;
     }
     case SDL_CONTROLLERDEVICEREMOVED:
-      if (has_pad(event.cdevice.which)) {
-        pad_removed(event.cdevice.which);
+      if (input.has_pad(event.cdevice.which)) {
+        input.pad_removed(event.cdevice.which);
         log::info("input: controller {} disconnected", event.cdevice.which);
       }
       return;
     case SDL_CONTROLLERAXISMOTION: {
       const float v = stick_value(event.caxis.value);
-      if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) set_pad_axis(event.caxis.which, PadAxis::LeftX, v);
+      if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) input.set_pad_axis(event.caxis.which, PadAxis::LeftX, v);
       // SDL's sticks point y down; the game's axes point up.
-      else if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) set_pad_axis(event.caxis.which, PadAxis::LeftY, -v);
+      else if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) input.set_pad_axis(event.caxis.which, PadAxis::LeftY, -v);
       return;
     }
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP:
       if (const auto b = pad_button_from_sdl(event.cbutton.button))
-        set_pad_button(event.cbutton.which, *b, event.type == SDL_CONTROLLERBUTTONDOWN);
+        input.set_pad_button(event.cbutton.which, *b, event.type == SDL_CONTROLLERBUTTONDOWN);
       return;
     default: return;
   }

@@ -6,7 +6,7 @@
 #include <btBulletDynamicsCommon.h>
 #include <fmt/format.h>
 
-#include "engine/media/mesh.hpp"
+#include "engine/core/mesh.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "engine/physics/records.hpp"
 
@@ -39,7 +39,7 @@ Collider::~Collider() {
 }
 
 void Collider::on_enable() {
-  if (PhysicsWorld* w = PhysicsWorld::current()) w->join(*this);
+  if (PhysicsWorld* w = PhysicsWorld::of(game_object())) w->join(*this);
 }
 
 void Collider::on_disable() {

@@ -14,7 +14,6 @@ namespace lp {
 
 namespace {
 
-PhysicsWorld* g_current = nullptr;
 
 constexpr float k_min_mass = 0.001f;
 
@@ -103,18 +102,16 @@ struct PhysicsWorld::Bullet {
 
 // ---- life of the world ----
 
-PhysicsWorld::PhysicsWorld() : m_bullet(std::make_unique<Bullet>()), m_previous(g_current) {
+PhysicsWorld::PhysicsWorld(Engine& engine) : m_bullet(std::make_unique<Bullet>()), m_engine(engine) {
   btDiscreteDynamicsWorld& w = m_bullet->world;
   w.setGravity(m_bullet->gravity);
   w.getPairCache()->setOverlapFilterCallback(&m_bullet->filter);
   // Static colliders never move on their own; those moved by teleport get their bounds refreshed there.
   w.setForceUpdateAllAabbs(false);
-  g_current = this;
-  if (!Engine::exists()) return;
   // Components switched on before the world existed join now: bodies first, so colliders find them.
   std::vector<RigidBody*> bodies;
   std::vector<Collider*> colliders;
-  engine().for_each_object([&](GameObject& o) {
+  m_engine.for_each_object([&](GameObject& o) {
     for (const auto& c : o.components()) {
       if (!c->is_active_and_enabled()) continue;
       if (auto* b = dynamic_cast<RigidBody*>(c.get())) bodies.push_back(b);
@@ -142,10 +139,12 @@ PhysicsWorld::~PhysicsWorld() {
   }
   m_bodies.clear();
   m_colliders.clear();
-  if (g_current == this) g_current = m_previous;
 }
 
-PhysicsWorld* PhysicsWorld::current() { return g_current; }
+PhysicsWorld* PhysicsWorld::of(const GameObject& object) {
+  const Engine* e = object.engine();
+  return e ? e->system<PhysicsWorld>() : nullptr;
+}
 
 btDiscreteDynamicsWorld& PhysicsWorld::bullet_world() { return m_bullet->world; }
 
@@ -750,7 +749,7 @@ void PhysicsWorld::reposition_colliders_under(GameObject& moved) {
 }
 
 void teleport(GameObject& object, const Vec3& position) {
-  if (PhysicsWorld* w = PhysicsWorld::current()) {
+  if (PhysicsWorld* w = PhysicsWorld::of(object)) {
     w->teleport(object, position);
     return;
   }
@@ -759,7 +758,7 @@ void teleport(GameObject& object, const Vec3& position) {
 }
 
 void PhysicsWorld::raise_begin(ContactKind kind, GameObject& a, GameObject& b) {
-  PhysicsWorld* w = current();
+  PhysicsWorld* w = of(a);
   auto receivers = [&](GameObject& o) {
     std::vector<Ref<GameObject>> list{Ref<GameObject>(&o)};
     if (!w) return list;
@@ -779,9 +778,7 @@ void PhysicsWorld::raise_begin(ContactKind kind, GameObject& a, GameObject& b) {
       GameObject* receiver = r.get();
       GameObject* other = told[s].get();
       if (!receiver || !other) continue;
-      Engine* e = receiver->engine();
-      if (!e && Engine::exists()) e = &engine();
-      if (e) e->dispatch_contact(kind, *receiver, *other);
+      if (Engine* e = receiver->engine()) e->dispatch_contact(kind, *receiver, *other);
     }
   }
 }

@@ -56,15 +56,14 @@ class PhysicsWorld final : public EngineSystem {
   static constexpr float k_contact_slop = 0.01f;
   static constexpr int k_contact_grace_steps = 3;
 
-  /** Becomes the current world; the switched-on bodies and colliders of the current engine join it. */
-  PhysicsWorld();
-  /** Every body and collider leaves; the world that was current before becomes current again. */
+  /** Every body and collider leaves. */
   ~PhysicsWorld() override;
   PhysicsWorld(const PhysicsWorld&) = delete;
   PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
-  /** The world the components use, or null when none exists. */
-  static PhysicsWorld* current();
+  /** The world of the object's engine, or null when the object is not in an engine's world or its engine
+   *  has no physics. */
+  static PhysicsWorld* of(const GameObject& object);
 
   void fixed_step(double dt) override;
 
@@ -72,7 +71,7 @@ class PhysicsWorld final : public EngineSystem {
   std::optional<RayHit> raycast(Vec3 origin, Vec3 direction, float max_distance) const;
 
   /** Raises a contact begin as the step would: the hooks of `a` and of the object carrying its body, told
-   *  `b`; then those of `b` and its body's object, told `a`. With no world, straight to the engine. */
+   *  `b`; then those of `b` and its body's object, told `a`. Without a world, straight to the objects. */
   static void raise_begin(ContactKind kind, GameObject& a, GameObject& b);
 
   /** Puts the object at `position` (world); its body, if it has one, at rest there. Static colliders on the
@@ -94,7 +93,12 @@ class PhysicsWorld final : public EngineSystem {
   void set_kinematic(RigidBody& body, bool kinematic);
 
  private:
+  friend class Engine;
   friend class RigidBody;
+  /** Made only by its engine (`engine.add_system<PhysicsWorld>()`), which steps it: the engine's switched-on
+   *  bodies and colliders join it at once, and those switched on later join as they are. */
+  explicit PhysicsWorld(Engine& engine);
+
   struct Bullet;
   struct PairKey {
     std::uint64_t lo = 0, hi = 0;
@@ -166,11 +170,10 @@ class PhysicsWorld final : public EngineSystem {
   std::vector<PairState> m_next_pairs;
   std::vector<TouchRange> m_begins;  // the touches of each new pair
   std::uint64_t m_next_serial = 1;
-  PhysicsWorld* m_previous = nullptr;
+  Engine& m_engine;
 };
 
-/** Moves `object` to `position`, its body at rest (the current physics world's teleport; without one, just
- *  the transform). */
+/** Moves `object` to `position`, its body at rest (its world's teleport; without one, just the transform). */
 void teleport(GameObject& object, const Vec3& position);
 
 /** Registers RigidBody, Collider (the base of the shapes), BoxCollider, SphereCollider, CapsuleCollider and

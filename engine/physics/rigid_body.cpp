@@ -10,7 +10,7 @@ RigidBody::~RigidBody() {
 }
 
 void RigidBody::on_enable() {
-  if (PhysicsWorld* w = PhysicsWorld::current()) w->join(*this);
+  if (PhysicsWorld* w = PhysicsWorld::of(game_object())) w->join(*this);
 }
 
 void RigidBody::on_disable() {

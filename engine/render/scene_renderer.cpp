@@ -10,7 +10,7 @@
 
 #include "engine/core/engine.hpp"
 #include "engine/media/camera.hpp"
-#include "engine/media/mesh.hpp"
+#include "engine/core/mesh.hpp"
 #include "engine/media/mesh_renderer.hpp"
 #include "engine/platform/log.hpp"
 #include "engine/render/gl.hpp"
@@ -28,7 +28,7 @@ namespace {
 constexpr int k_shadow_size = 512;
 constexpr float k_shadow_half_extent = 35;  // metres each side of the shadowed area's centre
 constexpr float k_shadow_depth = 200;
-constexpr float k_shadow_ahead = 24;        // the area's centre lies this far in front of the camera
+constexpr float k_shadow_ahead = 24;  // the area's centre lies this far in front of the camera
 constexpr int k_plane_cells = 8;
 constexpr float k_far_pixels = 14;     // an object whose unit shape spans fewer pixels than this is far away
 constexpr float k_unit_radius = 0.5f;  // every built-in shape fits a radius of 0.5 before scaling, roughly
@@ -372,8 +372,10 @@ void SceneRenderer::bind_instances(const GpuMesh& m, std::size_t first) {
   for (GLuint col = 0; col < 4; ++col)
     glVertexAttribPointer(3 + col, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
                           reinterpret_cast<void*>(base + offsetof(Instance, model) + col * sizeof(glm::vec4)));
-  glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(base + offsetof(Instance, color)));
-  glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(base + offsetof(Instance, tiling)));
+  glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                        reinterpret_cast<void*>(base + offsetof(Instance, color)));
+  glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                        reinterpret_cast<void*>(base + offsetof(Instance, tiling)));
 }
 
 void SceneRenderer::draw_sky(const glm::mat4& inverse_view_proj, const SkyLook& look, const Vec3& sun_dir,
@@ -397,117 +399,155 @@ void SceneRenderer::draw_sky(const glm::mat4& inverse_view_proj, const SkyLook& 
   ++m_stats.draw_calls;
 }
 
+/** What gathering one frame's batches tests each object against, and where each batch already sits. */
+struct SceneRenderer::Gathering {
+  std::array<Plane, 6> frustum{};  // the camera's
+  float pixels_per_radian = 0;     // of the picture's height
+  glm::mat4 light_rot{1};          // from the world into the sun's view
+  glm::vec3 shadow_centre{0};      // of the shadowed area, in the sun's view
+  std::map<std::tuple<const GpuMesh*, GLuint, bool>, std::size_t> batch_index;
+};
+
 void SceneRenderer::prepare(const Engine& engine, int width, int height) {
   m_stats = {};
   m_frame = {};
   m_frame.width = width;
   m_frame.height = height;
+  m_frame.look = engine.render_settings();
   Camera* camera = Camera::main();
   if (!camera || width <= 0 || height <= 0) return;
   m_frame.camera = true;
 
-  // ---- the camera ----
-  const Transform& ct = camera->transform();
+  Gathering gathering;
+  look_through(*camera, gathering);
+  find_sun(engine);
+  place_shadow_area(camera->transform().forward(), gathering);
+  gather_batches(engine, gathering);
+  order_batches();
+  upload_instances();
+
+  if (m_frame.shadows) draw_shadows();
+  // The shadow map is drawn while the caller gets on with other work before `draw_world`.
+  glFlush();
+}
+
+void SceneRenderer::look_through(const Camera& camera, Gathering& gathering) {
+  const Transform& ct = camera.transform();
   const Vec3 cam_pos = ct.position();
   const glm::mat4 cam_world = glm::translate(glm::mat4(1), cam_pos) * glm::mat4_cast(ct.rotation());
   // The world has x right, y up and z forward; OpenGL's view space looks down -z, so z flips.
   const glm::mat4 view = glm::scale(glm::mat4(1), Vec3(1, 1, -1)) * glm::inverse(cam_world);
-  const float near_plane = std::max(camera->near_clip_plane, 0.01f);
-  const float far_plane = std::max(camera->far_clip_plane, near_plane + 0.1f);
-  const float fov = std::clamp(camera->field_of_view, 1.0f, 179.0f);
-  const glm::mat4 proj = glm::perspective(glm::radians(fov),
-                                          static_cast<float>(width) / static_cast<float>(height), near_plane, far_plane);
+  const float near_plane = std::max(camera.near_clip_plane, 0.01f);
+  const float far_plane = std::max(camera.far_clip_plane, near_plane + 0.1f);
+  const float fov = std::clamp(camera.field_of_view, 1.0f, 179.0f);
+  const float width = static_cast<float>(m_frame.width), height = static_cast<float>(m_frame.height);
+  const glm::mat4 proj = glm::perspective(glm::radians(fov), width / height, near_plane, far_plane);
   const glm::mat4 view_proj = proj * view;
-  const auto planes = frustum_planes(view_proj);
-  const float pixels_per_radian = 0.5f * static_cast<float>(height) / std::tan(0.5f * glm::radians(fov));
+  gathering.frustum = frustum_planes(view_proj);
+  gathering.pixels_per_radian = 0.5f * height / std::tan(0.5f * glm::radians(fov));
   m_frame.view_proj = view_proj;
+  m_frame.inverse_view_proj = glm::inverse(view_proj);
   m_frame.camera_position = cam_pos;
   m_frame.far_plane = far_plane;
-  m_frame.background = rgb(camera->background);
+  m_frame.background = rgb(camera.background);
+}
 
-  // ---- the sun ----
-  Vec3 sun_dir = glm::normalize(Vec3(0.45f, -0.77f, 0.45f));
-  Vec3 sun_color(1, 0.97f, 0.9f);
-  bool shadows = true;
+void SceneRenderer::find_sun(const Engine& engine) {
+  // Without a switched-on light, a sun from above and to one side.
+  m_frame.sun_dir = glm::normalize(Vec3(0.45f, -0.77f, 0.45f));
+  m_frame.sun_color = Vec3(1, 0.97f, 0.9f);
+  m_frame.shadows = true;
   engine.for_each_object([&](GameObject& o) {
     if (!o.active_in_hierarchy()) return true;
     for (Light* l : o.get_components<Light>()) {
       if (!l->is_active_and_enabled()) continue;
-      sun_dir = glm::normalize(o.transform().forward());
-      sun_color = rgb(l->color) * l->intensity;
-      shadows = l->shadows;
+      m_frame.sun_dir = glm::normalize(o.transform().forward());
+      m_frame.sun_color = rgb(l->color) * l->intensity;
+      m_frame.shadows = l->shadows;
       return false;
     }
     return true;
   });
-  m_frame.sun_dir = sun_dir;
-  m_frame.sun_color = sun_color;
-  m_frame.shadows = shadows;
+}
 
+void SceneRenderer::place_shadow_area(const Vec3& camera_forward, Gathering& gathering) {
+  const Vec3& sun_dir = m_frame.sun_dir;
   const Vec3 up = std::abs(sun_dir.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
   const glm::mat4 light_rot = glm::lookAt(Vec3(0), sun_dir, up);
-  glm::vec3 centre = glm::vec3(light_rot * glm::vec4(cam_pos + ct.forward() * k_shadow_ahead, 1));
+  glm::vec3 centre = glm::vec3(light_rot * glm::vec4(m_frame.camera_position + camera_forward * k_shadow_ahead, 1));
   // Whole texels only, so that shadow edges stand still while the camera moves.
   const float texel = 2 * k_shadow_half_extent / k_shadow_size;
   centre.x = std::floor(centre.x / texel) * texel;
   centre.y = std::floor(centre.y / texel) * texel;
-  const glm::mat4 light_proj = glm::ortho(centre.x - k_shadow_half_extent, centre.x + k_shadow_half_extent,
-                                          centre.y - k_shadow_half_extent, centre.y + k_shadow_half_extent,
-                                          -centre.z - k_shadow_depth, -centre.z + k_shadow_depth);
-  const glm::mat4 light_view_proj = light_proj * light_rot;
-  m_frame.light_view_proj = light_view_proj;
+  const glm::mat4 light_proj =
+      glm::ortho(centre.x - k_shadow_half_extent, centre.x + k_shadow_half_extent, centre.y - k_shadow_half_extent,
+                 centre.y + k_shadow_half_extent, -centre.z - k_shadow_depth, -centre.z + k_shadow_depth);
+  m_frame.light_view_proj = light_proj * light_rot;
+  gathering.light_rot = light_rot;
+  gathering.shadow_centre = centre;
+}
 
-  // ---- gather the batches ----
+void SceneRenderer::gather_batches(const Engine& engine, Gathering& gathering) {
+  // Last frame's batches stay, emptied, so that their storage is reused and their order carries over.
   for (Batch& b : m_batches) {
     b.visible.clear();
     b.casters.clear();
     b.largest = 0;
   }
-  std::map<std::tuple<const GpuMesh*, GLuint, bool>, std::size_t> batch_index;
   for (std::size_t i = 0; i < m_batches.size(); ++i)
-    batch_index[{m_batches[i].mesh, m_batches[i].texture, m_batches[i].transparent}] = i;
+    gathering.batch_index[{m_batches[i].mesh, m_batches[i].texture, m_batches[i].transparent}] = i;
 
-  m_frame.inverse_view_proj = glm::inverse(view_proj);
   engine.for_each_object([&](GameObject& o) {
-    if (!o.active_in_hierarchy()) return true;
-    const std::vector<MeshRenderer*> renderers = o.get_components<MeshRenderer>();
-    if (renderers.empty()) return true;
-    const glm::mat4 model = o.transform().world_matrix();
-    const float scale = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
-                                  glm::length(glm::vec3(model[2]))});
-    const glm::vec3 c(model[3]);
-    // Objects that cover only a few pixels are drawn with fewer vertices.
-    const bool far = scale * k_unit_radius * pixels_per_radian < k_far_pixels * glm::distance(c, cam_pos);
-    for (MeshRenderer* r : renderers) {
-      if (!r->is_active_and_enabled()) continue;
-      const GpuMesh* m = mesh(r->mesh, far);
-      if (!m) continue;
-      const GLuint tex = texture(r->texture);
-      const bool transparent = r->color.a < 0.999f;
-      if (!transparent && !m_frame.covered && r->mesh == "plane")
-        m_frame.covered = plane_covers_view(m_frame.inverse_view_proj, model);
-      const auto key = std::make_tuple(m, tex, transparent);
-      auto it = batch_index.find(key);
-      if (it == batch_index.end()) {
-        m_batches.push_back(Batch{m, tex, transparent, {}, {}, 0, 0});
-        it = batch_index.emplace(key, m_batches.size() - 1).first;
-      }
-      Batch& b = m_batches[it->second];
-      const Instance inst{model, {r->color.r, r->color.g, r->color.b, r->color.a}, {r->tiling.x, r->tiling.y, 0, 0}};
-      const float radius = m->radius * scale;
-      if (sphere_visible(planes, c, radius)) {
-        b.visible.push_back(inst);
-        b.largest = std::max(b.largest, radius);
-      }
-      if (shadows && r->cast_shadows && !transparent) {
-        const glm::vec3 lc = glm::vec3(light_rot * glm::vec4(c, 1)) - centre;
-        if (std::abs(lc.x) <= k_shadow_half_extent + radius && std::abs(lc.y) <= k_shadow_half_extent + radius)
-          b.casters.push_back(inst);
-      }
-    }
+    if (o.active_in_hierarchy()) gather_object(o, gathering);
     return true;
   });
+}
 
+void SceneRenderer::gather_object(GameObject& o, Gathering& gathering) {
+  const std::vector<MeshRenderer*> renderers = o.get_components<MeshRenderer>();
+  if (renderers.empty()) return;
+  const glm::mat4 model = o.transform().world_matrix();
+  const float scale =
+      std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])), glm::length(glm::vec3(model[2]))});
+  const glm::vec3 c(model[3]);
+  // Objects that cover only a few pixels are drawn with fewer vertices.
+  const bool far =
+      scale * k_unit_radius * gathering.pixels_per_radian < k_far_pixels * glm::distance(c, m_frame.camera_position);
+  for (MeshRenderer* r : renderers) {
+    if (!r->is_active_and_enabled()) continue;
+    const GpuMesh* m = mesh(r->mesh, far);
+    if (!m) continue;
+    const GLuint tex = texture(r->texture);
+    const bool transparent = r->color.a < 0.999f;
+    if (!transparent && !m_frame.covered && r->mesh == "plane")
+      m_frame.covered = plane_covers_view(m_frame.inverse_view_proj, model);
+    Batch& b = batch(m, tex, transparent, gathering);
+    const Instance inst{model, {r->color.r, r->color.g, r->color.b, r->color.a}, {r->tiling.x, r->tiling.y, 0, 0}};
+    const float radius = m->radius * scale;
+    if (sphere_visible(gathering.frustum, c, radius)) {
+      b.visible.push_back(inst);
+      b.largest = std::max(b.largest, radius);
+    }
+    if (m_frame.shadows && r->cast_shadows && !transparent) {
+      const glm::vec3 lc = glm::vec3(gathering.light_rot * glm::vec4(c, 1)) - gathering.shadow_centre;
+      if (std::abs(lc.x) <= k_shadow_half_extent + radius && std::abs(lc.y) <= k_shadow_half_extent + radius)
+        b.casters.push_back(inst);
+    }
+  }
+}
+
+SceneRenderer::Batch& SceneRenderer::batch(const GpuMesh* mesh, GLuint texture, bool transparent,
+                                           Gathering& gathering) {
+  const auto key = std::make_tuple(mesh, texture, transparent);
+  auto it = gathering.batch_index.find(key);
+  if (it == gathering.batch_index.end()) {
+    m_batches.push_back(Batch{mesh, texture, transparent, {}, {}, 0, 0});
+    it = gathering.batch_index.emplace(key, m_batches.size() - 1).first;
+  }
+  return m_batches[it->second];
+}
+
+void SceneRenderer::order_batches() {
   // Opaque batches first, then the see-through ones over them. The opaque ones go from small to large: the
   // ground and other wide surfaces lie under the rest, so drawn last their hidden pixels fail the depth test
   // before any shading, which a software rasteriser would otherwise pay for in full.
@@ -515,6 +555,9 @@ void SceneRenderer::prepare(const Engine& engine, int width, int height) {
     if (a.transparent != b.transparent) return b.transparent;
     return !a.transparent && a.largest < b.largest;
   });
+}
+
+void SceneRenderer::upload_instances() {
   m_upload.clear();
   for (Batch& b : m_batches) {
     b.visible_offset = m_upload.size();
@@ -530,10 +573,6 @@ void SceneRenderer::prepare(const Engine& engine, int width, int height) {
                GL_STREAM_DRAW);
   if (!m_upload.empty())
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(m_upload.size() * sizeof(Instance)), m_upload.data());
-
-  if (shadows) draw_shadows();
-  // The shadow map is drawn while the caller gets on with other work before `draw_world`.
-  glFlush();
 }
 
 void SceneRenderer::draw_shadows() {
@@ -569,30 +608,42 @@ void SceneRenderer::draw_shadows() {
 }
 
 void SceneRenderer::draw_world() {
-  const int width = m_frame.width, height = m_frame.height;
-  glViewport(0, 0, std::max(width, 0), std::max(height, 0));
+  glViewport(0, 0, std::max(m_frame.width, 0), std::max(m_frame.height, 0));
   if (!m_frame.camera) {
     glClearColor(0.08f, 0.08f, 0.09f, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     m_depth_kept = false;
     return;
   }
-  const RenderSettings& look_settings = render_settings();
-  const bool shadows = m_frame.shadows;
-  const Vec3& cam_pos = m_frame.camera_position;
-  const glm::mat4& view_proj = m_frame.view_proj;
+  const RenderSettings& settings = m_frame.look;
   glEnable(GL_DEPTH_TEST);
   glDisable(GL_BLEND);
 
+  const std::optional<SkyLook> sky = sky_of(settings);
+  clear_picture(sky.has_value() || m_frame.covered);
+  set_world_uniforms(settings, sky);
+  draw_batches(sky);
+
+  // The default depth state again, for whatever draws after the world.
+  glDepthRange(0.0, 1.0);
+  glDepthFunc(GL_LESS);
+  glClearDepth(1.0);
+  glBindVertexArray(0);
+  glUseProgram(0);
+}
+
+std::optional<SkyLook> SceneRenderer::sky_of(const RenderSettings& settings) {
+  if (settings.skybox.empty()) return std::nullopt;
   bool known = true;
-  const bool sky = !look_settings.skybox.empty();
-  const SkyLook look = sky_look(look_settings.skybox, &known);
-  if (sky && !known && !m_warned["sky:" + look_settings.skybox]) {
-    m_warned["sky:" + look_settings.skybox] = true;
-    log::warn("render: unknown skybox '{}'; drawing the day sky", look_settings.skybox);
+  const SkyLook look = sky_look(settings.skybox, &known);
+  if (!known && !m_warned["sky:" + settings.skybox]) {
+    m_warned["sky:" + settings.skybox] = true;
+    log::warn("render: unknown skybox '{}'; drawing the day sky", settings.skybox);
   }
-  const Vec3& background = m_frame.background;
-  const Vec3 far_color = look_settings.fog ? rgb(look_settings.fog_color) : (sky ? look.horizon : background);
+  return look;
+}
+
+void SceneRenderer::clear_picture(bool every_pixel) {
   // A sky covers every pixel the world leaves empty, so only the depth needs clearing then; and where the
   // ground fills the whole view (a camera looking down on a level) neither the sky nor the background
   // colour shows, and the sky's pass, which tests every pixel, is left out.
@@ -601,30 +652,35 @@ void SceneRenderer::draw_world() {
   // depth range in turn, the near half counting up from 0 and the next frame's counting down from 1, so
   // what the last frame left lies behind everything this frame draws. Clearing millions of bytes on every
   // frame is a fair share of a software rasteriser's work.
-  const bool every_pixel = sky || m_frame.covered;
-  const bool keep_depth = every_pixel && m_depth_kept && m_depth_size == glm::ivec2(width, height);
+  const glm::ivec2 size(m_frame.width, m_frame.height);
+  const bool keep_depth = every_pixel && m_depth_kept && m_depth_size == size;
   m_depth_flipped = !m_depth_flipped;
   glDepthRange(m_depth_flipped ? 1.0 : 0.0, 0.5);
   glDepthFunc(m_depth_flipped ? GL_GREATER : GL_LESS);
+  const Vec3& background = m_frame.background;
   glClearColor(background.r, background.g, background.b, 1);
   glClearDepth(m_depth_flipped ? 0.0 : 1.0);
   const GLbitfield clear = (every_pixel ? 0 : GL_COLOR_BUFFER_BIT) | (keep_depth ? 0 : GL_DEPTH_BUFFER_BIT);
   if (clear) glClear(clear);
   m_depth_kept = every_pixel;
-  m_depth_size = {width, height};
+  m_depth_size = size;
+}
 
-  const Vec3 ambient = rgb(look_settings.ambient);
-  const Vec3 fog_color = rgb(look_settings.fog_color);
-  for (const GLuint program : m_mesh_programs[shadows ? 1 : 0]) {
+void SceneRenderer::set_world_uniforms(const RenderSettings& settings, const std::optional<SkyLook>& sky) {
+  const Vec3 ambient = rgb(settings.ambient);
+  const Vec3 fog_color = rgb(settings.fog_color);
+  // What the far end of the view fades into: the fog, else the sky's horizon, else the background.
+  const Vec3 far_color = settings.fog ? fog_color : (sky ? sky->horizon : m_frame.background);
+  for (const GLuint program : m_mesh_programs[m_frame.shadows ? 1 : 0]) {
     glUseProgram(program);
-    glUniformMatrix4fv(uniform(program, "u_view_proj"), 1, GL_FALSE, glm::value_ptr(view_proj));
+    glUniformMatrix4fv(uniform(program, "u_view_proj"), 1, GL_FALSE, glm::value_ptr(m_frame.view_proj));
     glUniformMatrix4fv(uniform(program, "u_light_view_proj"), 1, GL_FALSE, glm::value_ptr(m_frame.light_view_proj));
     glUniform3fv(uniform(program, "u_sun_dir"), 1, glm::value_ptr(m_frame.sun_dir));
     glUniform3fv(uniform(program, "u_sun_color"), 1, glm::value_ptr(m_frame.sun_color));
     glUniform3fv(uniform(program, "u_ambient"), 1, glm::value_ptr(ambient));
-    glUniform3fv(uniform(program, "u_camera"), 1, glm::value_ptr(cam_pos));
+    glUniform3fv(uniform(program, "u_camera"), 1, glm::value_ptr(m_frame.camera_position));
     glUniform3fv(uniform(program, "u_fog_color"), 1, glm::value_ptr(fog_color));
-    glUniform1f(uniform(program, "u_fog_density"), look_settings.fog ? look_settings.fog_density : 0.0f);
+    glUniform1f(uniform(program, "u_fog_density"), settings.fog ? settings.fog_density : 0.0f);
     glUniform3fv(uniform(program, "u_far_color"), 1, glm::value_ptr(far_color));
     glUniform1f(uniform(program, "u_far"), m_frame.far_plane);
     glUniform1i(uniform(program, "u_texture"), 0);
@@ -633,22 +689,25 @@ void SceneRenderer::draw_world() {
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, m_shadow.map);
   glActiveTexture(GL_TEXTURE0);
+}
 
+void SceneRenderer::draw_batches(const std::optional<SkyLook>& sky) {
   // The z flip of the view mirrors the picture, so faces wound outward turn clockwise on screen.
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
   glFrontFace(GL_CW);
   bool sky_drawn = !sky || m_frame.covered;
+  const GLuint* programs = m_mesh_programs[m_frame.shadows ? 1 : 0];
   GLuint current = 0;
   for (const Batch& b : m_batches) {
     if (b.visible.empty()) continue;
     if (b.transparent && !sky_drawn) {
       // The sky goes behind see-through objects, which write no depth.
-      draw_sky(m_frame.inverse_view_proj, look, m_frame.sun_dir, cam_pos);
+      draw_sky(m_frame.inverse_view_proj, *sky, m_frame.sun_dir, m_frame.camera_position);
       sky_drawn = true;
       current = 0;
     }
-    if (const GLuint program = m_mesh_programs[shadows ? 1 : 0][b.texture ? 1 : 0]; program != current) {
+    if (const GLuint program = programs[b.texture ? 1 : 0]; program != current) {
       glUseProgram(program);
       current = program;
     }
@@ -668,12 +727,7 @@ void SceneRenderer::draw_world() {
   glDisable(GL_CULL_FACE);
   glFrontFace(GL_CCW);
 
-  if (!sky_drawn) draw_sky(m_frame.inverse_view_proj, look, m_frame.sun_dir, cam_pos);
-  glDepthRange(0.0, 1.0);
-  glDepthFunc(GL_LESS);
-  glClearDepth(1.0);
-  glBindVertexArray(0);
-  glUseProgram(0);
+  if (!sky_drawn) draw_sky(m_frame.inverse_view_proj, *sky, m_frame.sun_dir, m_frame.camera_position);
 }
 
 }  // namespace lp::render

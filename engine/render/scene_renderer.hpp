@@ -8,15 +8,20 @@
 #include <cstddef>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/core/math.hpp"
+#include "engine/core/render_settings.hpp"
 
 namespace lp {
+class Camera;
 class Engine;
+class GameObject;
 struct Mesh;
+struct RenderSettings;
 }  // namespace lp
 
 namespace lp::render {
@@ -77,7 +82,7 @@ class SceneRenderer {
     std::vector<Instance> visible;
     std::vector<Instance> casters;
     std::size_t visible_offset = 0, caster_offset = 0;  // in instances, within the frame's buffer
-    float largest = 0;  // the largest visible instance's bounding radius
+    float largest = 0;                                  // the largest visible instance's bounding radius
   };
   struct ShadowMap {
     GLuint map = 0, fbo = 0;
@@ -91,13 +96,41 @@ class SceneRenderer {
     glm::mat4 view_proj{1}, inverse_view_proj{1}, light_view_proj{1};
     Vec3 camera_position{0}, sun_dir{0, -1, 0}, sun_color{1}, background{0};
     float far_plane = 1;
+    RenderSettings look;  // the engine's, as it was when the frame was prepared
   };
+
+  struct Gathering;
 
   const GpuMesh* mesh(std::string_view name, bool far);
   GLuint texture(std::string_view name);
   void bind_instances(const GpuMesh& mesh, std::size_t first);
   static ShadowMap make_shadow_map();
+
+  // The steps of `prepare`, in order.
+  /** The camera's view and projection, and the frustum and pixel scale that gathering tests against. */
+  void look_through(const Camera& camera, Gathering& gathering);
+  /** The first switched-on light's direction, colour and shadows, or a default sun. */
+  void find_sun(const Engine& engine);
+  /** The area the shadow map covers, ahead of the camera and in whole texels. */
+  void place_shadow_area(const Vec3& camera_forward, Gathering& gathering);
+  /** Every switched-on mesh renderer into its batch: the seen ones to draw, those in the shadowed area to
+   *  cast. */
+  void gather_batches(const Engine& engine, Gathering& gathering);
+  void gather_object(GameObject& object, Gathering& gathering);
+  Batch& batch(const GpuMesh* mesh, GLuint texture, bool transparent, Gathering& gathering);
+  void order_batches();
+  /** The frame's instances into one buffer, each batch's seen ones and then its casters. */
+  void upload_instances();
   void draw_shadows();
+
+  // The steps of `draw_world`, in order.
+  /** The sky the settings name, or none; an unknown name is warned about once and drawn as "day". */
+  std::optional<SkyLook> sky_of(const RenderSettings& settings);
+  /** This frame's half of the depth range, and the clear it still needs when `every_pixel` will be drawn. */
+  void clear_picture(bool every_pixel);
+  void set_world_uniforms(const RenderSettings& settings, const std::optional<SkyLook>& sky);
+  /** The batches, opaque then see-through, with the sky behind the see-through ones. */
+  void draw_batches(const std::optional<SkyLook>& sky);
   void draw_sky(const glm::mat4& inverse_view_proj, const SkyLook& look, const Vec3& sun_dir, const Vec3& cam);
 
   std::map<std::string, GpuMesh, std::less<>> m_meshes, m_far_meshes;

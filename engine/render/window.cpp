@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/engine.hpp"
+#include "engine/media/sdl_input.hpp"
 #include "engine/platform/log.hpp"
 #include "engine/render/ui_renderer.hpp"
 
@@ -118,7 +119,7 @@ bool Window::poll_events(Engine& engine) {
       case SDL_QUIT: open = false; break;
       case SDL_KEYDOWN:
         if (event.key.keysym.sym == SDLK_F11 && !event.key.repeat) toggle_fullscreen();
-        engine.input().handle_sdl_event(event);
+        feed_sdl_event(engine.input(), event);
         break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP:
@@ -130,7 +131,7 @@ bool Window::poll_events(Engine& engine) {
           engine.input().reset();  // no key stays held while another window has the keyboard
         }
         break;
-      default: engine.input().handle_sdl_event(event); break;
+      default: feed_sdl_event(engine.input(), event); break;
     }
   }
   return open;

@@ -11,7 +11,7 @@
 #include "addons/vehicle/vehicle_controller.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/registry.hpp"
-#include "engine/data/settings.hpp"
+#include "engine/core/settings.hpp"
 #include "engine/media/camera.hpp"
 #include "engine/physics/rigid_body.hpp"
 #include "engine/platform/log.hpp"
@@ -40,6 +40,68 @@ constexpr float k_ramp_far_clip = 1000;
 constexpr float k_ramp_top_speed = 100.0f / 3.6f;
 constexpr float k_ramp_drive_slip = 0;
 
+// ---- the object fields, by the names the scenes bind ----
+
+// The rows below name the level controller's fields as members, `&M::car1`.
+using M = missionstart_ZR61;
+
+// Grouped as the class declares them.
+// clang-format off
+#define LP_OBJECT_FIELD(n) LevelObject{#n, &missionstart_ZR61::n}
+constexpr std::array k_object_fields{
+    // Mode contents.
+    LP_OBJECT_FIELD(Elevated_Game_Contents), LP_OBJECT_FIELD(MegaRamp_Game_Contents),
+    // Play interface.
+    LP_OBJECT_FIELD(missionDialoge), LP_OBJECT_FIELD(pauseButton), LP_OBJECT_FIELD(Timebar),
+    LP_OBJECT_FIELD(gamecontrols), LP_OBJECT_FIELD(ElevateButtons), LP_OBJECT_FIELD(lftbtn), LP_OBJECT_FIELD(rghtbtn),
+    LP_OBJECT_FIELD(parkingbar),
+    // Vehicles.
+    LP_OBJECT_FIELD(car1), LP_OBJECT_FIELD(car2), LP_OBJECT_FIELD(car3), LP_OBJECT_FIELD(car4), LP_OBJECT_FIELD(ambu),
+    LP_OBJECT_FIELD(LoadedTruck), LP_OBJECT_FIELD(Dummytruck), LP_OBJECT_FIELD(Shipp),
+    // Loads and bodies.
+    LP_OBJECT_FIELD(LoadedCar), LP_OBJECT_FIELD(LoadedAmbulance), LP_OBJECT_FIELD(ShipCar),
+    LP_OBJECT_FIELD(ShipAmbulance),
+    LP_OBJECT_FIELD(ambudummies), LP_OBJECT_FIELD(helidummies), LP_OBJECT_FIELD(tankdummies),
+    LP_OBJECT_FIELD(ambudummiesship), LP_OBJECT_FIELD(helidummiesship), LP_OBJECT_FIELD(tankdummiesship),
+    LP_OBJECT_FIELD(heli), LP_OBJECT_FIELD(tank), LP_OBJECT_FIELD(car1body), LP_OBJECT_FIELD(lefttyre),
+    LP_OBJECT_FIELD(righttyre), LP_OBJECT_FIELD(L4Data),
+    // Scenery.
+    LP_OBJECT_FIELD(Cityenv), LP_OBJECT_FIELD(HillsEnv), LP_OBJECT_FIELD(L3Hidefnce), LP_OBJECT_FIELD(loaded2),
+    LP_OBJECT_FIELD(loaded3), LP_OBJECT_FIELD(loaded4), LP_OBJECT_FIELD(L6DummyCars), LP_OBJECT_FIELD(L7DummyCars),
+    // Level object groups.
+    LP_OBJECT_FIELD(PPL1), LP_OBJECT_FIELD(PPL5), LP_OBJECT_FIELD(PPL6), LP_OBJECT_FIELD(PPL8),
+    LP_OBJECT_FIELD(PPL5N), LP_OBJECT_FIELD(PPL6N), LP_OBJECT_FIELD(PPL7N), LP_OBJECT_FIELD(PPL8N),
+    LP_OBJECT_FIELD(PPL9N), LP_OBJECT_FIELD(PPL10N), LP_OBJECT_FIELD(PPL11N), LP_OBJECT_FIELD(PPL12N),
+    // Markers: only their position and rotation are used.
+    LP_OBJECT_FIELD(L1CP1), LP_OBJECT_FIELD(L1cp2), LP_OBJECT_FIELD(L6CP1), LP_OBJECT_FIELD(L6cp2),
+    LP_OBJECT_FIELD(L6truckpos), LP_OBJECT_FIELD(dummytruckpose), LP_OBJECT_FIELD(L5NCP1), LP_OBJECT_FIELD(L5Ncp2),
+    LP_OBJECT_FIELD(loadedtruckposeL6),
+    LP_OBJECT_FIELD(L7NCP1), LP_OBJECT_FIELD(L7Ncp2), LP_OBJECT_FIELD(L7Ntruckpos), LP_OBJECT_FIELD(L8NCP1),
+    LP_OBJECT_FIELD(L8Ncp2), LP_OBJECT_FIELD(L8Ntruckpos), LP_OBJECT_FIELD(loadedtruckposeL9),
+    LP_OBJECT_FIELD(dummytruckposeL10N), LP_OBJECT_FIELD(L10NCP1), LP_OBJECT_FIELD(L10Ncp2),
+    LP_OBJECT_FIELD(dummytruckposeL11N), LP_OBJECT_FIELD(L11NCP1), LP_OBJECT_FIELD(L11Ncp2),
+    LP_OBJECT_FIELD(loadedtruckposeL12N), LP_OBJECT_FIELD(L14CP1), LP_OBJECT_FIELD(L14cp2),
+    LP_OBJECT_FIELD(L14truckpos),
+    // Ramp mode: one entry per Ramp level.
+    LP_OBJECT_FIELD(MREndPoint),
+};
+#undef LP_OBJECT_FIELD
+// clang-format on
+
+/** The registered field of `member`, found as the game compiles: a member missing from the list above stops
+ *  the build. */
+consteval LevelObject field(ObjectField member) {
+  for (const LevelObject& f : k_object_fields)
+    if (f.member == member) return f;
+  throw "not a registered object field of missionstart_ZR61";
+}
+
+/** A field as the rows write it, `&M::car1`. */
+struct Field {
+  consteval Field(ObjectField member) : object(field(member)) {}
+  LevelObject object;
+};
+
 // ---- the level tables, written as the designers wrote them ----
 
 using Steps = std::vector<LevelStep>;
@@ -49,175 +111,144 @@ Steps operator+(Steps a, const Steps& b) {
   return a;
 }
 
-Steps each(LevelOp op, std::initializer_list<std::string_view> names) {
+Steps each(LevelOp op, std::initializer_list<Field> fields) {
   Steps out;
-  for (auto n : names) out.push_back({op, n});
+  for (const Field& f : fields) out.push_back({op, f.object});
   return out;
 }
-Steps show(std::initializer_list<std::string_view> names) { return each(LevelOp::Show, names); }
-Steps hide(std::initializer_list<std::string_view> names) { return each(LevelOp::Hide, names); }
-Steps place(std::string_view what, std::string_view marker) { return {{LevelOp::Place, what, marker}}; }
-Steps settle(std::string_view what) { return {{LevelOp::Settle, what}}; }
-Steps hand_over(std::string_view what, int slot) { return {{LevelOp::HandOver, what, {}, slot}}; }
+Steps show(std::initializer_list<Field> fields) { return each(LevelOp::Show, fields); }
+Steps hide(std::initializer_list<Field> fields) { return each(LevelOp::Hide, fields); }
+Steps place(Field what, Field marker) { return {{LevelOp::Place, what.object, marker.object}}; }
+Steps settle(Field what) { return {{LevelOp::Settle, what.object}}; }
+Steps hand_over(Field what, int slot) { return {{LevelOp::HandOver, what.object, {}, slot}}; }
 Steps select_slot_0() { return {{LevelOp::SelectSlot0}}; }
-Steps follow_target(std::string_view what) { return {{LevelOp::FollowTarget, what}}; }
+Steps follow_target(Field what) { return {{LevelOp::FollowTarget, what.object}}; }
 Steps follow_far() { return {{LevelOp::FollowFar}}; }
 Steps start_countdown() { return {{LevelOp::Countdown}}; }
 
-Steps hills() { return hide({"Cityenv"}) + show({"HillsEnv"}); }
-Steps city() { return show({"Cityenv"}) + hide({"HillsEnv"}); }
-Steps clear_loads() { return hide({"loaded2", "loaded3", "loaded4"}); }
-Steps truck_start(std::string_view group) {
-  return hide({"car2", "car1", "car3", "car4", "Dummytruck"}) + show({"LoadedTruck"}) + show({group}) +
-         hand_over("LoadedTruck", 0) + follow_far();
+Steps hills() { return hide({&M::Cityenv}) + show({&M::HillsEnv}); }
+Steps city() { return show({&M::Cityenv}) + hide({&M::HillsEnv}); }
+Steps clear_loads() { return hide({&M::loaded2, &M::loaded3, &M::loaded4}); }
+Steps truck_start(Field group) {
+  return hide({&M::car2, &M::car1, &M::car3, &M::car4, &M::Dummytruck}) + show({&M::LoadedTruck}) + show({group}) +
+         hand_over(&M::LoadedTruck, 0) + follow_far();
 }
 Steps ship_start() {
-  return hide({"car2", "car1", "car3", "car4", "Dummytruck"}) + show({"Shipp"}) + hand_over("Shipp", 0) +
+  return hide({&M::car2, &M::car1, &M::car3, &M::car4, &M::Dummytruck}) + show({&M::Shipp}) + hand_over(&M::Shipp, 0) +
          follow_far();
 }
-Steps ship_deck() { return hide({"lftbtn", "rghtbtn"}) + show({"Shipp", "L4Data"}); }
-Steps two_car_hand_over() { return hand_over("car3", 0) + hand_over("car4", 1) + select_slot_0(); }
-Steps ambulance_hand_over() { return hand_over("ambu", 0) + select_slot_0(); }
-Steps two_car_layout() { return hide({"car1", "car2"}) + show({"car3", "car4"}); }
-Steps no_cars() { return hide({"car1", "car2", "car3", "car4"}); }
-Steps body_swap(std::string_view body) {
-  return hide({"ElevateButtons", "lefttyre", "righttyre", "car1body"}) + show({body});
+Steps ship_deck() { return hide({&M::lftbtn, &M::rghtbtn}) + show({&M::Shipp, &M::L4Data}); }
+Steps two_car_hand_over() { return hand_over(&M::car3, 0) + hand_over(&M::car4, 1) + select_slot_0(); }
+Steps ambulance_hand_over() { return hand_over(&M::ambu, 0) + select_slot_0(); }
+Steps two_car_layout() { return hide({&M::car1, &M::car2}) + show({&M::car3, &M::car4}); }
+Steps no_cars() { return hide({&M::car1, &M::car2, &M::car3, &M::car4}); }
+Steps body_swap(Field body) {
+  return hide({&M::ElevateButtons, &M::lefttyre, &M::righttyre, &M::car1body}) + show({body});
 }
 Steps layout_A() {
-  return show({"PPL1"}) + place("car1", "L1CP1") + place("car2", "L1cp2") + settle("car1") + start_countdown();
-}
-Steps layout_B() {
-  return hide({"L3Hidefnce"}) + clear_loads() + show({"car1", "car2", "PPL6"}) + place("car1", "L6CP1") +
-         place("car2", "L6cp2") + place("Dummytruck", "L6truckpos") + settle("car1") + start_countdown();
-}
-Steps layout_C() {
-  return hills() + hide({"L3Hidefnce"}) + show({"PPL5N"}) + place("Dummytruck", "dummytruckpose") +
-         place("car1", "L5NCP1") + place("car2", "L5Ncp2") + settle("car1") + start_countdown();
-}
-Steps layout_D() {
-  return hills() + hide({"L3Hidefnce"}) + clear_loads() + show({"car1", "car2", "PPL7N"}) +
-         place("car1", "L7NCP1") + place("car2", "L7Ncp2") + place("Dummytruck", "L7Ntruckpos") + settle("car1") +
+  return show({&M::PPL1}) + place(&M::car1, &M::L1CP1) + place(&M::car2, &M::L1cp2) + settle(&M::car1) +
          start_countdown();
 }
-Steps layout_E() { return hills() + place("LoadedTruck", "loadedtruckposeL6") + start_countdown(); }
+Steps layout_B() {
+  return hide({&M::L3Hidefnce}) + clear_loads() + show({&M::car1, &M::car2, &M::PPL6}) + place(&M::car1, &M::L6CP1) +
+         place(&M::car2, &M::L6cp2) + place(&M::Dummytruck, &M::L6truckpos) + settle(&M::car1) + start_countdown();
+}
+Steps layout_C() {
+  return hills() + hide({&M::L3Hidefnce}) + show({&M::PPL5N}) + place(&M::Dummytruck, &M::dummytruckpose) +
+         place(&M::car1, &M::L5NCP1) + place(&M::car2, &M::L5Ncp2) + settle(&M::car1) + start_countdown();
+}
+Steps layout_D() {
+  return hills() + hide({&M::L3Hidefnce}) + clear_loads() + show({&M::car1, &M::car2, &M::PPL7N}) +
+         place(&M::car1, &M::L7NCP1) + place(&M::car2, &M::L7Ncp2) + place(&M::Dummytruck, &M::L7Ntruckpos) +
+         settle(&M::car1) + start_countdown();
+}
+Steps layout_E() { return hills() + place(&M::LoadedTruck, &M::loadedtruckposeL6) + start_countdown(); }
 
 std::vector<ElevatedLevel> build_elevated_levels() {
   const Steps none;
   return {
       // 0 to 6: cars.
       {none, layout_A()},
-      {truck_start("PPL5"), start_countdown()},
+      {truck_start(&M::PPL5), start_countdown()},
       {none, layout_B()},
       {ship_start(), ship_deck() + start_countdown()},
       {none, layout_C()},
-      {truck_start("PPL6N"), layout_E()},
+      {truck_start(&M::PPL6N), layout_E()},
       {none, layout_D()},
       // 7 to 13: two cars and ambulance loads.
-      {none, hide({"ElevateButtons"}) + hills() + hide({"L3Hidefnce"}) + clear_loads() + two_car_hand_over() +
-                 two_car_layout() + show({"PPL8N"}) + place("car3", "L8NCP1") + place("car4", "L8Ncp2") +
-                 place("Dummytruck", "L8Ntruckpos") + settle("car3") + start_countdown()},
-      {truck_start("PPL9N"), hide({"ElevateButtons"}) + show({"LoadedAmbulance"}) + hide({"LoadedCar"}) + hills() +
-                                 place("LoadedTruck", "loadedtruckposeL9") + start_countdown()},
-      {none, hide({"ElevateButtons"}) + hills() + hide({"L3Hidefnce"}) + two_car_hand_over() + follow_target("car3") +
-                 two_car_layout() + show({"PPL10N"}) + place("Dummytruck", "dummytruckposeL10N") +
-                 place("car3", "L10NCP1") + place("car4", "L10Ncp2") + settle("car3") + start_countdown()},
-      {ship_start(), hide({"ElevateButtons"}) + show({"ShipAmbulance"}) + hide({"ShipCar"}) + city() + ship_deck() +
-                         start_countdown()},
-      {none, hide({"ElevateButtons"}) + city() + hide({"L3Hidefnce"}) + two_car_hand_over() + follow_target("car3") +
-                 two_car_layout() + show({"PPL11N"}) + place("Dummytruck", "dummytruckposeL11N") +
-                 place("car3", "L11NCP1") + place("car4", "L11Ncp2") + settle("car3") + start_countdown()},
-      {truck_start("PPL12N"), hide({"ElevateButtons"}) + show({"LoadedAmbulance"}) + hide({"LoadedCar"}) + city() +
-                                  place("LoadedTruck", "loadedtruckposeL12N") + start_countdown()},
-      {none, hide({"ElevateButtons"}) + clear_loads() + city() + two_car_hand_over() + two_car_layout() +
-                 show({"PPL8"}) + place("car3", "L14CP1") + place("car4", "L14cp2") +
-                 show({"L6DummyCars", "L7DummyCars"}) + place("Dummytruck", "L14truckpos") + settle("car3") +
+      {none, hide({&M::ElevateButtons}) + hills() + hide({&M::L3Hidefnce}) + clear_loads() + two_car_hand_over() +
+                 two_car_layout() + show({&M::PPL8N}) + place(&M::car3, &M::L8NCP1) + place(&M::car4, &M::L8Ncp2) +
+                 place(&M::Dummytruck, &M::L8Ntruckpos) + settle(&M::car3) + start_countdown()},
+      {truck_start(&M::PPL9N), hide({&M::ElevateButtons}) + show({&M::LoadedAmbulance}) + hide({&M::LoadedCar}) +
+                                   hills() + place(&M::LoadedTruck, &M::loadedtruckposeL9) + start_countdown()},
+      {none, hide({&M::ElevateButtons}) + hills() + hide({&M::L3Hidefnce}) + two_car_hand_over() +
+                 follow_target(&M::car3) + two_car_layout() + show({&M::PPL10N}) +
+                 place(&M::Dummytruck, &M::dummytruckposeL10N) + place(&M::car3, &M::L10NCP1) +
+                 place(&M::car4, &M::L10Ncp2) + settle(&M::car3) + start_countdown()},
+      {ship_start(), hide({&M::ElevateButtons}) + show({&M::ShipAmbulance}) + hide({&M::ShipCar}) + city() +
+                         ship_deck() + start_countdown()},
+      {none, hide({&M::ElevateButtons}) + city() + hide({&M::L3Hidefnce}) + two_car_hand_over() +
+                 follow_target(&M::car3) + two_car_layout() + show({&M::PPL11N}) +
+                 place(&M::Dummytruck, &M::dummytruckposeL11N) + place(&M::car3, &M::L11NCP1) +
+                 place(&M::car4, &M::L11Ncp2) + settle(&M::car3) + start_countdown()},
+      {truck_start(&M::PPL12N), hide({&M::ElevateButtons}) + show({&M::LoadedAmbulance}) + hide({&M::LoadedCar}) +
+                                    city() + place(&M::LoadedTruck, &M::loadedtruckposeL12N) + start_countdown()},
+      {none, hide({&M::ElevateButtons}) + clear_loads() + city() + two_car_hand_over() + two_car_layout() +
+                 show({&M::PPL8}) + place(&M::car3, &M::L14CP1) + place(&M::car4, &M::L14cp2) +
+                 show({&M::L6DummyCars, &M::L7DummyCars}) + place(&M::Dummytruck, &M::L14truckpos) + settle(&M::car3) +
                  start_countdown()},
       // 14 to 20: ambulance.
-      {none, hide({"ElevateButtons"}) + show({"PPL1", "ambu"}) + no_cars() + place("ambu", "L1CP1") + settle("ambu") +
-                 ambulance_hand_over() + start_countdown()},
-      {truck_start("PPL5"), start_countdown() + show({"ambudummies"}) + hide({"ElevateButtons", "LoadedCar"})},
-      {none, hide({"ElevateButtons"}) + show({"ambu"}) + no_cars() + hide({"L3Hidefnce"}) + clear_loads() +
-                 show({"PPL6"}) + place("ambu", "L6CP1") + place("Dummytruck", "L6truckpos") + settle("ambu") +
-                 ambulance_hand_over() + start_countdown()},
-      {ship_start(), ship_deck() + start_countdown() + show({"ambudummiesship"}) + hide({"ShipCar", "ElevateButtons"})},
-      {none, hide({"ElevateButtons"}) + show({"ambu"}) + ambulance_hand_over() + no_cars() + hills() +
-                 hide({"L3Hidefnce"}) + show({"PPL5N"}) + place("Dummytruck", "dummytruckpose") +
-                 place("ambu", "L5NCP1") + settle("ambu") + start_countdown()},
-      {truck_start("PPL6N"), layout_E() + show({"ambudummies"}) + hide({"ElevateButtons", "LoadedCar"})},
-      {none, hide({"ElevateButtons"}) + show({"ambu"}) + ambulance_hand_over() + no_cars() + hills() +
-                 hide({"L3Hidefnce"}) + clear_loads() + show({"PPL7N"}) + place("ambu", "L7NCP1") +
-                 place("Dummytruck", "L7Ntruckpos") + settle("ambu") + start_countdown()},
+      {none, hide({&M::ElevateButtons}) + show({&M::PPL1, &M::ambu}) + no_cars() + place(&M::ambu, &M::L1CP1) +
+                 settle(&M::ambu) + ambulance_hand_over() + start_countdown()},
+      {truck_start(&M::PPL5), start_countdown() + show({&M::ambudummies}) + hide({&M::ElevateButtons, &M::LoadedCar})},
+      {none, hide({&M::ElevateButtons}) + show({&M::ambu}) + no_cars() + hide({&M::L3Hidefnce}) + clear_loads() +
+                 show({&M::PPL6}) + place(&M::ambu, &M::L6CP1) + place(&M::Dummytruck, &M::L6truckpos) +
+                 settle(&M::ambu) + ambulance_hand_over() + start_countdown()},
+      {ship_start(),
+       ship_deck() + start_countdown() + show({&M::ambudummiesship}) + hide({&M::ShipCar, &M::ElevateButtons})},
+      {none, hide({&M::ElevateButtons}) + show({&M::ambu}) + ambulance_hand_over() + no_cars() + hills() +
+                 hide({&M::L3Hidefnce}) + show({&M::PPL5N}) + place(&M::Dummytruck, &M::dummytruckpose) +
+                 place(&M::ambu, &M::L5NCP1) + settle(&M::ambu) + start_countdown()},
+      {truck_start(&M::PPL6N), layout_E() + show({&M::ambudummies}) + hide({&M::ElevateButtons, &M::LoadedCar})},
+      {none, hide({&M::ElevateButtons}) + show({&M::ambu}) + ambulance_hand_over() + no_cars() + hills() +
+                 hide({&M::L3Hidefnce}) + clear_loads() + show({&M::PPL7N}) + place(&M::ambu, &M::L7NCP1) +
+                 place(&M::Dummytruck, &M::L7Ntruckpos) + settle(&M::ambu) + start_countdown()},
       // 21 to 27: a car with a helicopter body.
-      {none, body_swap("heli") + layout_A()},
-      {truck_start("PPL5"), start_countdown() + show({"helidummies"}) + hide({"ElevateButtons", "LoadedCar"})},
-      {none, body_swap("heli") + layout_B()},
-      {ship_start(), hide({"ElevateButtons"}) + show({"helidummiesship"}) + hide({"ShipCar"}) + ship_deck() +
+      {none, body_swap(&M::heli) + layout_A()},
+      {truck_start(&M::PPL5), start_countdown() + show({&M::helidummies}) + hide({&M::ElevateButtons, &M::LoadedCar})},
+      {none, body_swap(&M::heli) + layout_B()},
+      {ship_start(), hide({&M::ElevateButtons}) + show({&M::helidummiesship}) + hide({&M::ShipCar}) + ship_deck() +
                          start_countdown()},
-      {none, body_swap("heli") + layout_C()},
-      {truck_start("PPL6N"), layout_E() + show({"helidummies"}) + hide({"ElevateButtons", "LoadedCar"})},
-      {none, body_swap("heli") + layout_D()},
+      {none, body_swap(&M::heli) + layout_C()},
+      {truck_start(&M::PPL6N), layout_E() + show({&M::helidummies}) + hide({&M::ElevateButtons, &M::LoadedCar})},
+      {none, body_swap(&M::heli) + layout_D()},
       // 28 to 34: a car with a tank body.
-      {none, body_swap("tank") + layout_A()},
-      {truck_start("PPL5"), start_countdown() + show({"tankdummies"}) + hide({"ElevateButtons", "LoadedCar"})},
-      {none, body_swap("tank") + layout_B()},
-      {ship_start(), hide({"ElevateButtons"}) + show({"tankdummiesship"}) + hide({"ShipCar"}) + ship_deck() +
+      {none, body_swap(&M::tank) + layout_A()},
+      {truck_start(&M::PPL5), start_countdown() + show({&M::tankdummies}) + hide({&M::ElevateButtons, &M::LoadedCar})},
+      {none, body_swap(&M::tank) + layout_B()},
+      {ship_start(), hide({&M::ElevateButtons}) + show({&M::tankdummiesship}) + hide({&M::ShipCar}) + ship_deck() +
                          start_countdown()},
-      {none, body_swap("tank") + layout_C()},
-      {truck_start("PPL6N"), layout_E() + show({"tankdummies"}) + hide({"ElevateButtons", "LoadedCar"})},
-      {none, body_swap("tank") + layout_D()},
+      {none, body_swap(&M::tank) + layout_C()},
+      {truck_start(&M::PPL6N), layout_E() + show({&M::tankdummies}) + hide({&M::ElevateButtons, &M::LoadedCar})},
+      {none, body_swap(&M::tank) + layout_D()},
   };
 }
 
 constexpr std::array<RampVehicleRange, 6> k_ramp_vehicles{{
-    {0, 4, "car1"},
-    {5, 9, "ambu"},
-    {10, 14, "car3"},
-    {15, 19, "car1"},
-    {20, 24, "ambu"},
-    {25, 29, "car3"},
+    {0, 4, field(&M::car1)},
+    {5, 9, field(&M::ambu)},
+    {10, 14, field(&M::car3)},
+    {15, 19, field(&M::car1)},
+    {20, 24, field(&M::ambu)},
+    {25, 29, field(&M::car3)},
 }};
 
 // The Ramp cars the start step tunes and places, in this order.
-constexpr std::array<std::string_view, 5> k_ramp_cars{"car1", "car2", "car3", "car4", "ambu"};
+constexpr std::array k_ramp_cars{field(&M::car1), field(&M::car2), field(&M::car3), field(&M::car4), field(&M::ambu)};
+// The Ramp vehicles whose bodies the start step lets go, in this order.
+constexpr std::array k_ramp_released{field(&M::car3), field(&M::ambu), field(&M::car1)};
 // The Ramp vehicles of which one is shown and the others hidden.
-constexpr std::array<std::string_view, 3> k_ramp_drivers{"car1", "car3", "ambu"};
-
-// ---- the object fields, by the names the scenes and the tables use ----
-
-struct NamedField {
-  std::string_view name;
-  ObjectField member;
-};
-
-#define LP_OBJECT_FIELD(n) NamedField{#n, &missionstart_ZR61::n}
-constexpr std::array k_object_fields{
-    LP_OBJECT_FIELD(Elevated_Game_Contents), LP_OBJECT_FIELD(MegaRamp_Game_Contents),
-    LP_OBJECT_FIELD(missionDialoge), LP_OBJECT_FIELD(pauseButton), LP_OBJECT_FIELD(Timebar),
-    LP_OBJECT_FIELD(gamecontrols), LP_OBJECT_FIELD(ElevateButtons), LP_OBJECT_FIELD(lftbtn), LP_OBJECT_FIELD(rghtbtn),
-    LP_OBJECT_FIELD(parkingbar),
-    LP_OBJECT_FIELD(car1), LP_OBJECT_FIELD(car2), LP_OBJECT_FIELD(car3), LP_OBJECT_FIELD(car4), LP_OBJECT_FIELD(ambu),
-    LP_OBJECT_FIELD(LoadedTruck), LP_OBJECT_FIELD(Dummytruck), LP_OBJECT_FIELD(Shipp),
-    LP_OBJECT_FIELD(LoadedCar), LP_OBJECT_FIELD(LoadedAmbulance), LP_OBJECT_FIELD(ShipCar),
-    LP_OBJECT_FIELD(ShipAmbulance), LP_OBJECT_FIELD(ambudummies), LP_OBJECT_FIELD(helidummies),
-    LP_OBJECT_FIELD(tankdummies), LP_OBJECT_FIELD(ambudummiesship), LP_OBJECT_FIELD(helidummiesship),
-    LP_OBJECT_FIELD(tankdummiesship), LP_OBJECT_FIELD(heli), LP_OBJECT_FIELD(tank), LP_OBJECT_FIELD(car1body),
-    LP_OBJECT_FIELD(lefttyre), LP_OBJECT_FIELD(righttyre), LP_OBJECT_FIELD(L4Data),
-    LP_OBJECT_FIELD(Cityenv), LP_OBJECT_FIELD(HillsEnv), LP_OBJECT_FIELD(L3Hidefnce), LP_OBJECT_FIELD(loaded2),
-    LP_OBJECT_FIELD(loaded3), LP_OBJECT_FIELD(loaded4), LP_OBJECT_FIELD(L6DummyCars), LP_OBJECT_FIELD(L7DummyCars),
-    LP_OBJECT_FIELD(PPL1), LP_OBJECT_FIELD(PPL5), LP_OBJECT_FIELD(PPL6), LP_OBJECT_FIELD(PPL8), LP_OBJECT_FIELD(PPL5N),
-    LP_OBJECT_FIELD(PPL6N), LP_OBJECT_FIELD(PPL7N), LP_OBJECT_FIELD(PPL8N), LP_OBJECT_FIELD(PPL9N),
-    LP_OBJECT_FIELD(PPL10N), LP_OBJECT_FIELD(PPL11N), LP_OBJECT_FIELD(PPL12N),
-    LP_OBJECT_FIELD(L1CP1), LP_OBJECT_FIELD(L1cp2), LP_OBJECT_FIELD(L6CP1), LP_OBJECT_FIELD(L6cp2),
-    LP_OBJECT_FIELD(L6truckpos), LP_OBJECT_FIELD(dummytruckpose), LP_OBJECT_FIELD(L5NCP1), LP_OBJECT_FIELD(L5Ncp2),
-    LP_OBJECT_FIELD(loadedtruckposeL6), LP_OBJECT_FIELD(L7NCP1), LP_OBJECT_FIELD(L7Ncp2),
-    LP_OBJECT_FIELD(L7Ntruckpos), LP_OBJECT_FIELD(L8NCP1), LP_OBJECT_FIELD(L8Ncp2), LP_OBJECT_FIELD(L8Ntruckpos),
-    LP_OBJECT_FIELD(loadedtruckposeL9), LP_OBJECT_FIELD(dummytruckposeL10N), LP_OBJECT_FIELD(L10NCP1),
-    LP_OBJECT_FIELD(L10Ncp2), LP_OBJECT_FIELD(dummytruckposeL11N), LP_OBJECT_FIELD(L11NCP1),
-    LP_OBJECT_FIELD(L11Ncp2), LP_OBJECT_FIELD(loadedtruckposeL12N), LP_OBJECT_FIELD(L14CP1),
-    LP_OBJECT_FIELD(L14cp2), LP_OBJECT_FIELD(L14truckpos),
-    LP_OBJECT_FIELD(MREndPoint),
-};
-#undef LP_OBJECT_FIELD
+constexpr std::array k_ramp_drivers{field(&M::car1), field(&M::car3), field(&M::ambu)};
 
 /** A scene error inside a handling: the engine logs it with the object, class and method, and the handling
  *  ends at that step. */
@@ -249,7 +280,7 @@ const ElevatedLevel* elevated_level(int level_number) {
 
 std::span<const RampVehicleRange> ramp_vehicle_ranges() { return k_ramp_vehicles; }
 
-std::string_view ramp_vehicle(int level_number) {
+LevelObject ramp_vehicle(int level_number) {
   // The ranges are tested as unsigned numbers, so a negative level matches none.
   const auto n = static_cast<unsigned>(level_number);
   for (const auto& r : k_ramp_vehicles)
@@ -275,18 +306,17 @@ void release_player_vehicle() {
 
 // ---- the controller ----
 
-lp::GameObject& missionstart_ZR61::object(std::string_view field) const {
-  const ObjectField member = mission_object_field(field);
-  if (!member) scene_error(fmt::format("missionstart_ZR61 has no object field '{}'", field));
-  lp::GameObject* o = (this->*member).get();
-  if (!o) scene_error(fmt::format("missionstart_ZR61 on '{}': field '{}' is not set", game_object().path(), field));
+lp::GameObject& missionstart_ZR61::object(const LevelObject& field) const {
+  lp::GameObject* o = (this->*field.member).get();
+  if (!o)
+    scene_error(fmt::format("missionstart_ZR61 on '{}': field '{}' is not set", game_object().path(), field.name));
   return *o;
 }
 
-lp::RigidBody& missionstart_ZR61::body_of(std::string_view field) const {
+lp::RigidBody& missionstart_ZR61::body_of(const LevelObject& field) const {
   lp::GameObject& o = object(field);
   auto* body = o.get_component<lp::RigidBody>();
-  if (!body) scene_error(fmt::format("missionstart_ZR61: '{}' ({}) has no RigidBody", o.path(), field));
+  if (!body) scene_error(fmt::format("missionstart_ZR61: '{}' ({}) has no RigidBody", o.path(), field.name));
   return *body;
 }
 
@@ -347,13 +377,11 @@ void missionstart_ZR61::run_step(const LevelStep& step) {
 
 void missionstart_ZR61::on_create() {
   if (IsElevated_Game) {
-    object("Elevated_Game_Contents").set_active(true);
-    object("MegaRamp_Game_Contents").set_active(false);
+    run_steps(show({&M::Elevated_Game_Contents}) + hide({&M::MegaRamp_Game_Contents}));
   } else {
-    object("Elevated_Game_Contents").set_active(false);
-    object("MegaRamp_Game_Contents").set_active(true);
-    lp::render_settings().skybox = skymat1;
-    object("Timebar").set_active(false);
+    run_steps(hide({&M::Elevated_Game_Contents}) + show({&M::MegaRamp_Game_Contents}));
+    game_object().engine()->render_settings().skybox = skymat1;
+    run_steps(hide({&M::Timebar}));
   }
 
   lp::Settings& settings = lp::engine().settings();
@@ -364,8 +392,8 @@ void missionstart_ZR61::on_create() {
     if (const ElevatedLevel* level = elevated_level(Num)) run_steps(level->creation);
     return;
   }
-  const std::string_view vehicle = ramp_vehicle(Num2);
-  if (vehicle.empty()) return;
+  const LevelObject vehicle = ramp_vehicle(Num2);
+  if (!vehicle.member) return;
   body_of(vehicle).freeze();
   vehicle_manager().hand_over(0, object(vehicle));
   auto* camera = lp::engine().find_component<lp::Camera>("Main Camera");
@@ -381,12 +409,10 @@ lp::Routine missionstart_ZR61::mission() {
 }
 
 void missionstart_ZR61::StartMission() {
-  object("missionDialoge").set_active(false);
+  run_steps(hide({&M::missionDialoge}));
   start_routine("mission");
 
-  object("pauseButton").set_active(true);
-  object("Timebar").set_active(true);
-  object("gamecontrols").set_active(true);
+  run_steps(show({&M::pauseButton, &M::Timebar, &M::gamecontrols}));
 
   release_player_vehicle();
 
@@ -395,7 +421,8 @@ void missionstart_ZR61::StartMission() {
   dialogs->ShowUI();
 
   for (std::size_t i = 0; i < enemyCar.size(); ++i) {
-    if (!enemyCar[i]) scene_error(fmt::format("missionstart_ZR61 on '{}': enemyCar[{}] is not set", game_object().path(), i));
+    if (!enemyCar[i])
+      scene_error(fmt::format("missionstart_ZR61 on '{}': enemyCar[{}] is not set", game_object().path(), i));
     enemyCar[i]->set_active(true);
   }
   // The scene guarantees a body on every element; the first one without ends the list quietly.
@@ -405,8 +432,10 @@ void missionstart_ZR61::StartMission() {
     body->release();
   }
 
-  if (IsElevated_Game) StartGamePlay();
-  else StartGamePlayMR();
+  if (IsElevated_Game)
+    StartGamePlay();
+  else
+    StartGamePlayMR();
 
   ScreenAds::showBanner();
   ScreenAds::hideBanner2();
@@ -418,23 +447,21 @@ void missionstart_ZR61::StartGamePlay() {
 }
 
 void missionstart_ZR61::StartGamePlayMR() {
-  body_of("car3").release();
-  body_of("ambu").release();
-  body_of("car1").release();
+  for (const LevelObject& car : k_ramp_released) body_of(car).release();
 
-  for (auto name : k_ramp_cars) {
-    lp::GameObject& car = object(name);
+  for (const LevelObject& field : k_ramp_cars) {
+    lp::GameObject& car = object(field);
     auto* controller = car.get_component<lp::VehicleController>();
-    if (!controller) scene_error(fmt::format("missionstart_ZR61: '{}' ({}) has no VehicleController", car.path(), name));
+    if (!controller)
+      scene_error(fmt::format("missionstart_ZR61: '{}' ({}) has no VehicleController", car.path(), field.name));
     controller->max_speed_forward = k_ramp_top_speed;
     controller->max_drive_slip = k_ramp_drive_slip;
   }
 
-  object("car2").set_active(false);
-  object("car4").set_active(false);
-  const std::string_view driven = ramp_vehicle(Num2);
-  if (!driven.empty()) {
-    for (auto name : k_ramp_drivers) object(name).set_active(name == driven);
+  run_steps(hide({&M::car2, &M::car4}));
+  const LevelObject driven = ramp_vehicle(Num2);
+  if (driven.member) {
+    for (const LevelObject& car : k_ramp_drivers) object(car).set_active(car.member == driven.member);
   }
 
   // A level number outside the level arrays (a damaged store, a mis-bound level button) skips the steps that
@@ -443,28 +470,29 @@ void missionstart_ZR61::StartGamePlayMR() {
   const bool has_group = valid_entry(MRlevels, Num2);
   const bool has_end = valid_entry(MREndtPoses, Num2);
   if (!has_start || !has_group || !has_end) {
-    lp::log::warn("missionstart_ZR61: Ramp level {} is outside the level arrays ({} start markers, {} level groups, "
-                  "{} end markers); its placing is skipped",
-                  Num2, MRStartPoses.size(), MRlevels.size(), MREndtPoses.size());
+    lp::log::warn(
+        "missionstart_ZR61: Ramp level {} is outside the level arrays ({} start markers, {} level groups, "
+        "{} end markers); its placing is skipped",
+        Num2, MRStartPoses.size(), MRlevels.size(), MREndtPoses.size());
   }
   if (has_start) {
     const lp::GameObject& marker = *MRStartPoses[static_cast<std::size_t>(Num2)];
-    for (auto name : k_ramp_cars) {
-      lp::GameObject& car = object(name);
+    for (const LevelObject& field : k_ramp_cars) {
+      lp::GameObject& car = object(field);
       car.transform().set_position(marker.transform().position());
       car.transform().set_rotation(marker.transform().rotation());
     }
   }
 
-  object("ElevateButtons").set_active(false);
+  run_steps(hide({&M::ElevateButtons}));
   if (has_group) MRlevels[static_cast<std::size_t>(Num2)]->set_active(true);
   if (has_end) {
     const lp::GameObject& marker = *MREndtPoses[static_cast<std::size_t>(Num2)];
-    lp::GameObject& end = object("MREndPoint");
+    lp::GameObject& end = object(field(&M::MREndPoint));
     end.transform().set_position(marker.transform().position());
     end.transform().set_rotation(marker.transform().rotation());
   }
-  object("Timebar").set_active(false);
+  run_steps(hide({&M::Timebar}));
 }
 
 void register_mission_start(lp::Registry& registry) {

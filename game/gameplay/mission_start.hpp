@@ -6,8 +6,9 @@
 // Elevated mode, starts the 40-second countdown. The level number alone decides what differs between levels.
 //
 // Every level's setup is data: a row of steps for the creation and the start of each of the 35 Elevated
-// setups (level n + 35 is set up as n), and the vehicle ranges of Ramp mode. A step that names a scene object
-// the scene left unset ends that handling there, with a log line naming the field.
+// setups (level n + 35 is set up as n), and the vehicle ranges of Ramp mode. The steps name the controller's
+// own fields, so a misspelt one does not compile. A step that names a scene object the scene left unset ends
+// that handling there, with a log line naming the field.
 
 #include <span>
 #include <string>
@@ -26,7 +27,19 @@ class RigidBody;
 
 namespace liftpark {
 
+class missionstart_ZR61;
 struct LevelStep;
+
+/** An object field of the level controller. */
+using ObjectField = lp::Ref<lp::GameObject> missionstart_ZR61::*;
+
+/** An object field as the level tables name it: the member, and the name the scenes bind it under, which log
+ *  lines quote. It reads as that name. */
+struct LevelObject {
+  std::string_view name;
+  ObjectField member = nullptr;
+  constexpr operator std::string_view() const { return name; }
+};
 
 class missionstart_ZR61 : public lp::Behaviour {
  public:
@@ -94,17 +107,16 @@ class missionstart_ZR61 : public lp::Behaviour {
  private:
   void run_steps(std::span<const LevelStep> steps);
   void run_step(const LevelStep& step);
-  lp::GameObject& object(std::string_view field) const;
-  lp::RigidBody& body_of(std::string_view field) const;
+  lp::GameObject& object(const LevelObject& field) const;
+  lp::RigidBody& body_of(const LevelObject& field) const;
 };
 
 /** The object field of the level controller registered under `name`; null when there is none. */
-using ObjectField = lp::Ref<lp::GameObject> missionstart_ZR61::*;
 ObjectField mission_object_field(std::string_view name);
 
 // ---- the level tables ----
 
-/** What one step of a level setup does; `a` and `b` name object fields of the level controller. */
+/** What one step of a level setup does; `a` and `b` are object fields of the level controller. */
 enum class LevelOp {
   Show,          ///< show a
   Hide,          ///< hide a
@@ -119,8 +131,8 @@ enum class LevelOp {
 
 struct LevelStep {
   LevelOp op;
-  std::string_view a{};
-  std::string_view b{};
+  LevelObject a{};
+  LevelObject b{};
   int slot = 0;
 };
 
@@ -140,11 +152,12 @@ const ElevatedLevel* elevated_level(int level_number);
 struct RampVehicleRange {
   int first;
   int last;
-  std::string_view vehicle;
+  LevelObject vehicle;
 };
 std::span<const RampVehicleRange> ramp_vehicle_ranges();
-/** The vehicle field of Ramp level `level_number`; empty outside 0 to 29 (negative numbers included). */
-std::string_view ramp_vehicle(int level_number);
+/** The vehicle field of Ramp level `level_number`; none (no member, no name) outside 0 to 29, negative
+ *  numbers included. */
+LevelObject ramp_vehicle(int level_number);
 
 // ---- the player vehicle, as the vehicle manager holds it ----
 

@@ -8,7 +8,7 @@
 
 #include "engine/core/engine.hpp"
 #include "engine/core/registry.hpp"
-#include "engine/data/settings.hpp"
+#include "engine/core/settings.hpp"
 #include "engine/media/animator.hpp"
 #include "engine/media/audio_source.hpp"
 #include "engine/platform/log.hpp"

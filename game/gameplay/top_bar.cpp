@@ -4,7 +4,7 @@
 
 #include "engine/core/engine.hpp"
 #include "engine/core/registry.hpp"
-#include "engine/data/settings.hpp"
+#include "engine/core/settings.hpp"
 #include "engine/media/ui.hpp"
 #include "engine/platform/log.hpp"
 #include "game/gameplay/mission_start.hpp"

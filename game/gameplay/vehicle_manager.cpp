@@ -6,7 +6,7 @@
 #include "addons/vehicle/vehicle_keyboard_input.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/registry.hpp"
-#include "engine/data/settings.hpp"
+#include "engine/core/settings.hpp"
 #include "engine/physics/rigid_body.hpp"
 #include "engine/platform/log.hpp"
 #include "game/objectives/mobile_input.hpp"

@@ -7,7 +7,7 @@
 
 #include "engine/core/behaviour.hpp"
 #include "engine/core/object.hpp"
-#include "engine/media/input.hpp"
+#include "engine/core/input.hpp"
 
 namespace lp {
 struct Registry;

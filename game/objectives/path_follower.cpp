@@ -23,7 +23,7 @@ bool CharterScript_ZR61::is_own(const lp::GameObject& object) const {
 }
 
 std::optional<lp::RayHit> CharterScript_ZR61::look_ahead() const {
-  const lp::PhysicsWorld* world = lp::PhysicsWorld::current();
+  const lp::PhysicsWorld* world = lp::PhysicsWorld::of(game_object());
   if (!world) return std::nullopt;
   const lp::Vec3 direction = transform().forward();
   lp::Vec3 origin = transform().position() + frontoffSets;

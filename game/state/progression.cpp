@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/core/engine.hpp"
-#include "engine/data/settings.hpp"
+#include "engine/core/settings.hpp"
 #include "game/state/stored_keys.hpp"
 #include "services/analytics/analytics.hpp"
 

@@ -2,35 +2,25 @@
 // A small physics level for the add-on tests: flat or sloped ground and cars built like the game's.
 
 #include <cmath>
+#include <memory>
 
-#include "addons/vehicle/vehicle_controller.hpp"
-#include "engine/core/engine.hpp"
-#include "engine/physics/collider.hpp"
+#include "addons/register.hpp"
 #include "engine/physics/physics_world.hpp"
-#include "engine/physics/rigid_body.hpp"
+#include "engine/setup/engine_setup.hpp"
+#include "tests/support/test_car.hpp"
 
 namespace lp::testing {
 
 constexpr double k_frame = 1.0 / 60.0;
 
 struct TestWorld {
-  Engine engine;
-  PhysicsWorld physics;
-
-  TestWorld() { engine.add_system(physics); }
-  ~TestWorld() { engine.remove_system(physics); }
+  std::unique_ptr<Engine> ready = make_engine({.classes = {register_addons}});
+  Engine& engine = *ready;
+  PhysicsWorld& physics = *engine.system<PhysicsWorld>();
 
   void run(double seconds) {
     const int frames = static_cast<int>(std::lround(seconds / k_frame));
     for (int i = 0; i < frames; ++i) engine.frame(k_frame);
-  }
-
-  /** A box collider of `size` (the shape is read when it joins the world, so read it again). */
-  static BoxCollider& box(GameObject& o, const Vec3& size) {
-    BoxCollider& b = *o.add_component<BoxCollider>();
-    b.size = size;
-    b.refresh();
-    return b;
   }
 
   /** A static box with its top face centred on `top`, tilted by `euler` degrees. */
@@ -44,19 +34,7 @@ struct TestWorld {
 
   /** A 1200 kg car with its chassis centre at `position`, heading `yaw` degrees. */
   VehicleController& car(const Vec3& position, float yaw = 0, const char* name = "Car") {
-    GameObject& c = engine.create_object(name);
-    c.transform().set_position_and_rotation(position, euler_to_quat({0, yaw, 0}));
-    const struct {
-      const char* name;
-      Vec3 at;
-    } wheels[] = {{"WheelFL", {-0.8f, -0.35f, 1.3f}},
-                  {"WheelFR", {0.8f, -0.35f, 1.3f}},
-                  {"WheelRL", {-0.8f, -0.35f, -1.3f}},
-                  {"WheelRR", {0.8f, -0.35f, -1.3f}}};
-    for (const auto& w : wheels) engine.create_object(w.name, &c).transform().set_local_position(w.at);
-    box(c, {1.8f, 0.7f, 4.0f});
-    c.add_component<RigidBody>()->mass = 1200;
-    return *c.add_component<VehicleController>();
+    return make_test_car(engine, name, position, euler_to_quat({0, yaw, 0}));
   }
 
   /** A car just above flat ground at (x, z), its wheels touching at full extension. */

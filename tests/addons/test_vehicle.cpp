@@ -180,7 +180,7 @@ TEST(Vehicle, CarriedAlongByAMovingDeck) {
   w.ground({0, -2, 0});
   GameObject& deck = w.engine.create_object("Deck");
   deck.transform().set_position({0, -0.25f, 0});
-  TestWorld::box(deck, {6, 0.5f, 8});
+  lp::testing::box(deck, {6, 0.5f, 8});
   RigidBody& deck_body = *deck.add_component<RigidBody>();
   deck_body.is_kinematic = true;
   VehicleController& car = w.car_on_ground();

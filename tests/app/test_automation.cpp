@@ -2,6 +2,8 @@
 
 #include <sstream>
 
+#include <fmt/format.h>
+
 #include <gtest/gtest.h>
 
 #include "engine/core/engine.hpp"
@@ -85,7 +87,22 @@ TEST(ScriptValues, ToleranceAndFormatting) {
 
 // ---- the runner on a small world ----
 
-// Scenes of two names; "Bad" fails to build.
+// Asks for scene "One" as soon as it is switched on, or in its first update, as a splash screen moves on.
+class MovesOn final : public lp::Behaviour {
+ public:
+  explicit MovesOn(bool at_once) : m_at_once(at_once) {}
+  void on_enable() override {
+    if (m_at_once) game_object().engine()->scenes().load("One");
+  }
+  void on_update() override {
+    if (!m_at_once) game_object().engine()->scenes().load("One");
+  }
+
+ private:
+  bool m_at_once;
+};
+
+// Scenes of two names; "Bad" fails to build; "Hop" moves on to "One" in its first update, "Jump" as it loads.
 class FakeScenes final : public lp::SceneSource {
  public:
   void build(std::string_view scene, std::vector<std::unique_ptr<lp::GameObject>>& roots,
@@ -95,6 +112,7 @@ class FakeScenes final : public lp::SceneSource {
       return;
     }
     roots.push_back(std::make_unique<lp::GameObject>("Marker " + std::string(scene)));
+    if (scene == "Hop" || scene == "Jump") roots.back()->add_component<MovesOn>(scene == "Jump");
   }
 };
 
@@ -172,12 +190,47 @@ TEST_F(Runner, NamesObjectsByPathNameTagAndFieldReference) {
                             "@Main Camera:Counter.others"}) {
     EXPECT_THROW(m_automation->find_object(wrong), std::exception) << wrong;
   }
+  // Paths read as the scene files' references do: empty names are skipped, and of siblings that share a
+  // name each is tried in turn.
+  EXPECT_EQ(m_automation->find_object("/Canvas//Dialogs/success"), success);
+  lp::GameObject& pit = m_engine.create_object("Pit");
+  m_engine.create_object("Bay", &pit);
+  lp::GameObject& lamp = m_engine.create_object("Lamp", &m_engine.create_object("Bay", &pit));
+  EXPECT_EQ(m_automation->find_object("Pit/Bay/Lamp"), &lamp);
+  EXPECT_EQ(m_automation->find_object("Bay/Lamp"), &lamp);
+
   counter->target = nullptr;
   EXPECT_EQ(m_automation->find_object("@Main Camera:Counter.target"), nullptr);
   EXPECT_EQ(run("expect exists @\"Main Camera\":Counter.target false\n"
                 "expect exists Spare true\n"),
             0)
       << m_err.str();
+}
+
+// A word that names Spare through `depth` references of Spare's own Counter.target.
+std::string nested_reference(std::size_t depth) {
+  std::string word(depth, '@');
+  word += "Spare";
+  for (std::size_t i = 0; i < depth; ++i) word += ":Counter.target";
+  return word;
+}
+
+TEST_F(Runner, FieldReferencesNestOnlySoDeep) {
+  spare_counter->target = spare;
+  EXPECT_EQ(m_automation->find_object(nested_reference(liftpark_app::k_max_reference_depth)), spare);
+  EXPECT_EQ(run("expect path " + nested_reference(liftpark_app::k_max_reference_depth) + " Spare\n"), 0) << m_err.str();
+  // Past the limit, up to a depth that overflowed the runner's stack: a syntax error naming the line, before
+  // anything runs, and a message that does not quote the whole word.
+  for (const std::size_t depth : {liftpark_app::k_max_reference_depth + 1, std::size_t{100'000}}) {
+    const std::string word = nested_reference(depth);
+    EXPECT_EQ(run("call \"Main Camera\" Counter.Add\nexpect exists " + word + " true\n"), 2) << depth;
+    EXPECT_EQ(m_err.str().rfind("test.lps:2: ", 0), 0u) << m_err.str().substr(0, 200);
+    EXPECT_NE(m_err.str().find(fmt::format("nests field references {} deep", depth)), std::string::npos)
+        << m_err.str().substr(0, 200);
+    EXPECT_LT(m_err.str().size(), 200u);
+    EXPECT_THROW(m_automation->find_object(word), ScriptSyntaxError) << depth;
+  }
+  EXPECT_EQ(counter->count, 0);
 }
 
 TEST_F(Runner, SetsAndReadsFieldsOfEveryKind) {
@@ -314,6 +367,23 @@ TEST_F(Runner, LoadWaitsForTheSceneOrReportsWhyNot) {
   EXPECT_NE(m_err.str().find("scene 'Three' is not in the build list"), std::string::npos);
   EXPECT_EQ(run("load 7\n"), 1);
   EXPECT_NE(m_err.str().find("scene index 7 is not in the build list (0 to 2)"), std::string::npos);
+}
+
+TEST_F(Runner, LoadFailsWhenAnotherSceneTakesOver) {
+  m_engine.scenes().set_build_list({"One", "Two", "Bad", "Hop", "Jump"});
+  // Hop loads, then asks for One in the frame that should have loaded Two.
+  EXPECT_EQ(run("load Hop\nexpect scene Hop\nload Two\n"), 1);
+  EXPECT_NE(m_err.str().find("test.lps:3: load Two: scene 'Two' did not become current: another load took its "
+                             "place (the current scene is 'One')"),
+            std::string::npos)
+      << m_err.str();
+  EXPECT_EQ(run("load Jump\n"), 1);
+  EXPECT_NE(m_err.str().find("test.lps:1: load Jump: scene 'Jump' loaded, but another load was asked for as it did"),
+            std::string::npos)
+      << m_err.str();
+  EXPECT_EQ(run("frame\nexpect scene One\nload Bad\nexpect scene One\n"), 1);
+  EXPECT_NE(m_err.str().find("test.lps:3: load Bad: scene 'Bad' did not load (1 error): Bad.json"), std::string::npos)
+      << m_err.str();
 }
 
 TEST_F(Runner, OtherLayersAddQueries) {

@@ -88,6 +88,7 @@ class TestRecorder : public Behaviour {
 /** An engine part that records each physics step and, when told, raises a contact in it. */
 class TestStepSystem : public EngineSystem {
  public:
+  explicit TestStepSystem(Engine& /*engine*/) {}
   std::function<void()> during_step;
   void fixed_step(double /*dt*/) override {
     journal().push_back("system.step");

@@ -142,8 +142,7 @@ TEST_F(LifecycleTest, OneFrameRunsItsPhasesInTheWrittenOrder) {
   OrderSource source;
   m_engine.scenes().set_build_list({"First", "Second"});
   m_engine.scenes().set_source(&source);
-  TestStepSystem system;
-  m_engine.add_system(system);
+  TestStepSystem& system = m_engine.add_system<TestStepSystem>();
 
   GameObject& a_object = object_with_recorder("A", "a");
   GameObject& b_object = object_with_recorder("B", "b");
@@ -176,7 +175,7 @@ TEST_F(LifecycleTest, OneFrameRunsItsPhasesInTheWrittenOrder) {
                               "a.disable", "a.destroy", "n.create", "n.enable"}))        // the scene load
       << "objects of the old scene go before the new scene's are created";
   EXPECT_EQ(m_engine.scenes().current_name(), "Second");
-  m_engine.remove_system(system);
+  m_engine.remove_system<TestStepSystem>();
   journal().clear();
   m_engine.frame(0.02);
   EXPECT_EQ(journal().front(), "n.start");

@@ -4,7 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/engine.hpp"
-#include "engine/media/input.hpp"
+#include "engine/core/input.hpp"
+#include "engine/media/sdl_input.hpp"
 #include "engine/platform/log.hpp"
 
 namespace {
@@ -101,17 +102,17 @@ SDL_Event key_event(Uint32 type, SDL_Keycode code, Uint8 repeat = 0) {
 
 TEST_F(InputAxesTest, SdlEventsFeedKeysForTheNextFrameAndControllers) {
   lp::Input& input = m_engine.input();
-  input.handle_sdl_event(key_event(SDL_KEYDOWN, SDLK_d));
+  feed_sdl_event(input, key_event(SDL_KEYDOWN, SDLK_d));
   EXPECT_FALSE(input.key(Key::D));
   m_engine.frame(0.02);
   EXPECT_TRUE(input.key_down(Key::D));
   EXPECT_FLOAT_EQ(axis("Horizontal"), 1);
   // Key repeat is not a new press.
-  input.handle_sdl_event(key_event(SDL_KEYDOWN, SDLK_d, 1));
+  feed_sdl_event(input, key_event(SDL_KEYDOWN, SDLK_d, 1));
   m_engine.frame(0.02);
   EXPECT_FALSE(input.key_down(Key::D));
-  input.handle_sdl_event(key_event(SDL_KEYUP, SDLK_d));
-  input.handle_sdl_event(key_event(SDL_KEYDOWN, SDLK_ESCAPE));
+  feed_sdl_event(input, key_event(SDL_KEYUP, SDLK_d));
+  feed_sdl_event(input, key_event(SDL_KEYDOWN, SDLK_ESCAPE));
   m_engine.frame(0.02);
   EXPECT_TRUE(input.key_up(Key::D));
   EXPECT_TRUE(input.key_down(Key::Escape));
@@ -121,18 +122,18 @@ TEST_F(InputAxesTest, SdlEventsFeedKeysForTheNextFrameAndControllers) {
   motion.caxis.which = 3;
   motion.caxis.axis = SDL_CONTROLLER_AXIS_LEFTY;
   motion.caxis.value = -32768;  // pushed away from the player: up
-  input.handle_sdl_event(motion);
+  feed_sdl_event(input, motion);
   EXPECT_FLOAT_EQ(axis("Vertical"), 1);
   SDL_Event button{};
   button.type = SDL_CONTROLLERBUTTONDOWN;
   button.cbutton.which = 3;
   button.cbutton.button = SDL_CONTROLLER_BUTTON_A;
-  input.handle_sdl_event(button);
+  feed_sdl_event(input, button);
   EXPECT_TRUE(input.button("Jump"));
   SDL_Event removed{};
   removed.type = SDL_CONTROLLERDEVICEREMOVED;
   removed.cdevice.which = 3;
-  input.handle_sdl_event(removed);
+  feed_sdl_event(input, removed);
   EXPECT_EQ(input.pad_count(), 0u);
   EXPECT_FALSE(input.button("Jump"));
 }

@@ -335,10 +335,10 @@ TEST_F(UiTest, MainCameraIsTheSwitchedOnCameraTaggedMainCamera) {
   main.set_active(false);
   EXPECT_EQ(lp::Camera::main(), nullptr);
 
-  lp::render_settings().skybox = "skymat1";
-  EXPECT_EQ(lp::render_settings().skybox, "skymat1");
-  lp::render_settings().reset();
-  EXPECT_EQ(lp::render_settings().skybox, "");
+  m_engine.render_settings().skybox = "skymat1";
+  EXPECT_EQ(m_engine.render_settings().skybox, "skymat1");
+  m_engine.render_settings().reset();
+  EXPECT_EQ(m_engine.render_settings().skybox, "");
 }
 
 }  // namespace

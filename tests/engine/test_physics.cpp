@@ -369,9 +369,10 @@ TEST_F(PhysicsRays, FindsTheFirstSolidColliderWithinReach) {
 }
 
 TEST(PhysicsWithoutWorld, ComponentsDoNothingAndScriptedBeginsGoStraightToTheEngine) {
-  Engine engine;
-  ASSERT_EQ(PhysicsWorld::current(), nullptr);
+  const std::unique_ptr<Engine> ready = make_engine({.physics = false});
+  Engine& engine = *ready;
   GameObject& a = engine.create_object("A");
+  ASSERT_EQ(PhysicsWorld::of(a), nullptr);
   auto* body = a.add_component<RigidBody>();
   a.add_component<BoxCollider>();
   GameObject& b = engine.create_object("B");
@@ -386,12 +387,38 @@ TEST(PhysicsWithoutWorld, ComponentsDoNothingAndScriptedBeginsGoStraightToTheEng
   EXPECT_EQ(a.transform().position(), Vec3(0));
 
   // A world made now takes in what is already switched on.
-  PhysicsWorld world;
-  engine.add_system(world);
+  PhysicsWorld& world = engine.add_system<PhysicsWorld>();
+  EXPECT_EQ(PhysicsWorld::of(a), &world);
   EXPECT_NE(body->bullet_body(), nullptr);
   for (int i = 0; i < 30; ++i) engine.frame(1.0 / 60);
   EXPECT_LT(a.transform().position().y, -0.5f);
-  engine.remove_system(world);
+}
+
+TEST(PhysicsOwnership, EachEngineStepsItsOwnWorldAndItsComponentsJoinOnlyThat) {
+  const std::unique_ptr<Engine> first = make_engine();
+  const std::unique_ptr<Engine> second = make_engine();  // made last: the process's current engine
+  auto add_box = [](Engine& engine, const char* name, float y, float mass) -> GameObject& {
+    GameObject& o = engine.create_object(name);
+    o.transform().set_position({0, y, 0});
+    if (mass > 0) o.add_component<RigidBody>()->mass = mass;
+    o.add_component<BoxCollider>();
+    return o;
+  };
+  GameObject& falling = add_box(*first, "Falling", 5, 1);
+  GameObject& wall = add_box(*second, "Wall", 0, 0);
+  PhysicsWorld& first_world = *first->system<PhysicsWorld>();
+  PhysicsWorld& second_world = *second->system<PhysicsWorld>();
+  EXPECT_EQ(PhysicsWorld::of(falling), &first_world);
+  EXPECT_EQ(PhysicsWorld::of(wall), &second_world);
+  EXPECT_EQ(&first->add_system<PhysicsWorld>(), &first_world) << "one world per engine";
+
+  for (int i = 0; i < 30; ++i) first->frame(1.0 / 60);
+  EXPECT_LT(falling.transform().position().y, 4.5f) << "the first engine steps its world";
+  const auto down = [](const PhysicsWorld& w) { return w.raycast({0, 10, 0}, {0, -1, 0}, 20); };
+  ASSERT_TRUE(down(first_world));
+  EXPECT_EQ(down(first_world)->object, &falling);
+  ASSERT_TRUE(down(second_world));
+  EXPECT_EQ(down(second_world)->object, &wall);
 }
 
 TEST(PhysicsRegistry, ScenesReachTheComponentsByName) {

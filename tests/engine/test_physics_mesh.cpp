@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/media/mesh.hpp"
+#include "engine/core/mesh.hpp"
 
 namespace {
 

@@ -3,6 +3,7 @@
 // colliders and to run the clock.
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "engine/physics/collider.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "engine/physics/rigid_body.hpp"
+#include "engine/setup/engine_setup.hpp"
 
 namespace lp::test {
 
@@ -31,14 +33,9 @@ class ContactLog : public Behaviour {
 
 class PhysicsScene : public ::testing::Test {
  protected:
-  Engine engine;
-  PhysicsWorld world;
-
-  PhysicsScene() { engine.add_system(world); }
-  ~PhysicsScene() override {
-    engine.clear();
-    engine.remove_system(world);
-  }
+  std::unique_ptr<Engine> m_ready = make_engine();
+  Engine& engine = *m_ready;
+  PhysicsWorld& world = *engine.system<PhysicsWorld>();
 
   /** Frames of 1/60 s (two physics steps every three frames). */
   void run(double seconds) {

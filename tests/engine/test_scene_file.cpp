@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <random>
 #include <string>
@@ -15,6 +16,7 @@
 #include "engine/core/engine.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/registry.hpp"
+#include "engine/data/scene_builder.hpp"
 
 namespace fs = std::filesystem;
 
@@ -252,6 +254,35 @@ TEST(SceneFile, PrefabInstancesTakeOverridesAndKeepTheirReferencesInsideThemselv
   EXPECT_TRUE(blue->find_child("Wheels/FR/Hub")->active_self());
 }
 
+TEST(SceneFile, ReferencesAndOverridesFollowTheObjectPathRules) {
+  TempContent content;
+  content.write("scenes/Case.json", R"({"objects": [
+    {"name": "Hall"},
+    {"name": "Hall", "children": [{"name": "Panel", "components": [{"class": "Door"}]}]},
+    {"name": "Gate", "components": [{"class": "Gauge", "fields": {
+      "target": "Hall/Panel", "door": "/Hall/Panel", "stops": ["Hall//Panel/", "Hall"]}}]},
+    {"name": "Van", "prefab": "Van", "overrides": {"Wheels/FR": {"tag": "Spare"}, "/Wheels//FL/": {"tag": "Front"}}}
+  ]})");
+  content.write("prefabs/Van.json", R"({"name": "Van", "children": [
+    {"name": "Wheels", "children": [{"name": "FL"}]},
+    {"name": "Wheels", "children": [{"name": "FR"}]}
+  ]})");
+  const Built b = build(content.dir(), "Case");
+  ASSERT_TRUE(b.errors.empty()) << joined(b.errors);
+  ASSERT_EQ(b.roots.size(), 4u);
+  // The first "Hall" has no "Panel": the second one, which has, is the one the path leads to.
+  lp::GameObject* panel = b.roots[1]->child(0);
+  const Gauge* g = b.roots[2]->get_component<Gauge>();
+  EXPECT_EQ(g->target.get(), panel);
+  EXPECT_EQ(g->door.get(), panel->get_component<Door>());
+  ASSERT_EQ(g->stops.size(), 2u);
+  EXPECT_EQ(g->stops[0].get(), panel);
+  EXPECT_EQ(g->stops[1].get(), b.roots[0].get());
+  const lp::GameObject& van = *b.roots[3];
+  EXPECT_EQ(van.child(0)->child(0)->tag(), "Front");
+  EXPECT_EQ(van.child(1)->child(0)->tag(), "Spare");
+}
+
 struct ErrorCase {
   const char* name;
   std::string scene;  // written as scenes/Case.json; empty: no scene file
@@ -268,50 +299,69 @@ std::string one_gauge(const std::string& fields) {
 TEST(SceneFile, ErrorsNameFileObjectAndFieldAndLeaveNoObjects) {
   const std::vector<ErrorCase> cases = {
       {"bad JSON", "{\"objects\": [\n  {\"name\": \"A\",,}\n]}", {}, {"scenes/Case.json: line 2, column 16"}},
-      {"unknown key", R"({"objects": [{"name": "A", "colour": [1, 2, 3]}]})", {},
+      {"unknown key",
+       R"({"objects": [{"name": "A", "colour": [1, 2, 3]}]})",
+       {},
        {"scenes/Case.json: object 'A': ", "unknown key 'colour'"}},
       {"unknown class",
-       R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [{"class": "Lift"}]}]}]})", {},
+       R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [{"class": "Lift"}]}]}]})",
+       {},
        {"scenes/Case.json: object 'A/B': ", "unknown class 'Lift'"}},
       {"unknown field", one_gauge(R"("sped": 1)"), {}, {"object 'Hall/Panel': field 'Gauge.sped': ", "unknown field"}},
       {"wrong kind", one_gauge(R"("label": 5)"), {}, {"object 'Hall/Panel': field 'Gauge.label': ", "string"}},
       {"fraction for an int", one_gauge(R"("count": 1.5)"), {}, {"field 'Gauge.count': ", "1.5"}},
       {"wrong element of an array", one_gauge(R"("steps": [1, "two"])"), {}, {"field 'Gauge.steps': ", "\"two\""}},
       {"colour of two numbers", one_gauge(R"("tint": [1, 0])"), {}, {"field 'Gauge.tint': "}},
-      {"reference leading nowhere", one_gauge(R"("target": "Hall/Knob")"), {},
+      {"reference leading nowhere",
+       one_gauge(R"("target": "Hall/Knob")"),
+       {},
        {"object 'Hall/Panel': field 'Gauge.target': ", "'Hall/Knob'"}},
-      {"component reference to an object without it", one_gauge(R"("door": "Hall")"), {},
+      {"component reference to an object without it",
+       one_gauge(R"("door": "Hall")"),
+       {},
        {"field 'Gauge.door': ", "'Hall' has no Door component"}},
-      {"event to an unknown method", one_gauge(R"("clicked": [{"target": "Lobby", "method": "Door.fly"}])"), {},
+      {"event to an unknown method",
+       one_gauge(R"("clicked": [{"target": "Lobby", "method": "Door.fly"}])"),
+       {},
        {"field 'Gauge.clicked': ", "no method 'fly'"}},
       {"event with a bad argument",
-       one_gauge(R"("clicked": [{"target": "Lobby", "method": "Door.set_floor", "arg": "high"}])"), {},
+       one_gauge(R"("clicked": [{"target": "Lobby", "method": "Door.set_floor", "arg": "high"}])"),
+       {},
        {"field 'Gauge.clicked': ", "'high'"}},
       {"event argument to a method without one",
-       one_gauge(R"("clicked": [{"target": "Lobby", "method": "Door.open", "arg": 1}])"), {},
+       one_gauge(R"("clicked": [{"target": "Lobby", "method": "Door.open", "arg": 1}])"),
+       {},
        {"field 'Gauge.clicked': ", "takes no argument"}},
-      {"event target without the class", one_gauge(R"("clicked": [{"target": "Hall", "method": "Door.open"}])"), {},
+      {"event target without the class",
+       one_gauge(R"("clicked": [{"target": "Hall", "method": "Door.open"}])"),
+       {},
        {"field 'Gauge.clicked': ", "'Hall' has no Door component"}},
-      {"missing prefab", R"({"objects": [{"name": "Lot", "children": [{"name": "Red", "prefab": "Van"}]}]})", {},
+      {"missing prefab",
+       R"({"objects": [{"name": "Lot", "children": [{"name": "Red", "prefab": "Van"}]}]})",
+       {},
        {"scenes/Case.json: object 'Lot/Red': ", "prefab 'Van' not found", "prefabs/Van.json"}},
       {"prefab cycle",
        R"({"objects": [{"prefab": "Ramp"}]})",
        {{"Ramp", R"({"name": "Ramp", "children": [{"name": "Top", "prefab": "Deck"}]})"},
         {"Deck", R"({"name": "Deck", "children": [{"prefab": "Ramp"}]})"}},
        {"prefabs/Deck.json", "prefab cycle: Ramp -> Deck -> Ramp"}},
-      {"fault inside a prefab", R"({"objects": [{"name": "Lot", "children": [{"name": "Red", "prefab": "Car"}]}]})",
+      {"fault inside a prefab",
+       R"({"objects": [{"name": "Lot", "children": [{"name": "Red", "prefab": "Car"}]}]})",
        {{"Car", R"({"name": "Car", "children": [{"name": "Seat",
                     "components": [{"class": "Gauge", "fields": {"sped": 1}}]}]})"}},
        {"prefabs/Car.json (instance 'Lot/Red' in ", "scenes/Case.json): object 'Lot/Red/Seat': field 'Gauge.sped'"}},
-      {"prefab reference leading nowhere", R"({"objects": [{"name": "Red", "prefab": "Car"}]})",
+      {"prefab reference leading nowhere",
+       R"({"objects": [{"name": "Red", "prefab": "Car"}]})",
        {{"Car", R"({"name": "Car", "components": [{"class": "Gauge", "fields": {"target": "Wheels/FL"}}]})"}},
        {"prefabs/Car.json (instance 'Red' in ", "field 'Gauge.target': ", "'Wheels/FL'"}},
-      {"bad prefab JSON", R"({"objects": [{"name": "Red", "prefab": "Car"}]})",
+      {"bad prefab JSON",
+       R"({"objects": [{"name": "Red", "prefab": "Car"}]})",
        {{"Car", "{\"name\": \"Car\"\n\"tag\": 1}"}},
        {"prefabs/Car.json: line 2, column 1"}},
       {"override of a missing child",
        R"({"objects": [{"name": "Red", "prefab": "Car", "overrides": {"Roof": {"tag": "x"}}}]})",
-       {{"Car", R"({"name": "Car"})"}}, {"object 'Red': ", "override 'Roof'"}},
+       {{"Car", R"({"name": "Car"})"}},
+       {"object 'Red': ", "override 'Roof'"}},
       {"missing scene", "", {}, {"scenes/Case.json: ", "no such scene file"}},
   };
   for (const ErrorCase& c : cases) {
@@ -330,6 +380,142 @@ TEST(SceneFile, ErrorsNameFileObjectAndFieldAndLeaveNoObjects) {
     }
     EXPECT_TRUE(found) << joined(b.errors);
   }
+}
+
+std::string repeated(const std::string& text, std::size_t n) {
+  std::string out;
+  out.reserve(text.size() * n);
+  for (std::size_t i = 0; i < n; ++i) out += text;
+  return out;
+}
+
+// Prefab `name` + i for i in [0, count): each places the next, the last one plain; `body(next)` writes one.
+std::map<std::string, std::string> prefab_chain(const std::string& name, int count,
+                                                const std::function<std::string(const std::string&)>& body) {
+  std::map<std::string, std::string> out;
+  for (int i = 0; i < count; ++i)
+    out[name + std::to_string(i)] = i + 1 < count ? body(name + std::to_string(i + 1)) : R"({"name": "End"})";
+  return out;
+}
+
+TEST(SceneFile, ContentPastTheLimitsIsRefusedWithANamedErrorInsteadOfACrash) {
+  const std::string deep_children = R"({"objects": [)" + repeated(R"({"name": "a", "children": [)", 5000) +
+                                    R"({"name": "leaf"})" + repeated("]}", 5000) + "]}";
+  const std::string deep_position =
+      R"({"objects": [{"name": "a", "position": )" + repeated("[", 100000) + repeated("]", 100000) + "}]}";
+  // Ten levels of objects in each prefab, the next prefab placed at the bottom: 100 levels in all.
+  const auto ten_floors = [](const std::string& next) {
+    return R"({"name": "Floor", "children": [)" + repeated(R"({"name": "F", "children": [)", 9) +
+           R"({"name": "Next", "prefab": ")" + next + R"("})" + repeated("]}", 9) + "]}";
+  };
+  // A prefab whose root is a copy of the next one: prefabs thirty deep without a level of objects.
+  const auto copy_of = [](const std::string& next) { return R"({"prefab": ")" + next + R"("})"; };
+  // Ten copies of the next prefab in each: ten to the seventh copies of the last.
+  const auto ten_copies = [](const std::string& next) {
+    std::string children;
+    for (int i = 0; i < 10; ++i)
+      children += std::string(i ? ", " : "") + R"({"name": "c", "prefab": ")" + next + R"("})";
+    return R"({"name": "Row", "children": [)" + children + "]}";
+  };
+  std::string row_children;
+  for (int i = 0; i < 1000; ++i) row_children += std::string(i ? ", " : "") + R"({"name": "a"})";
+  std::string rows;
+  for (int i = 0; i < 101; ++i) rows += std::string(i ? ", " : "") + R"({"name": "r", "prefab": "Row"})";
+  const std::string long_text(100000, 'x');
+
+  const std::vector<ErrorCase> cases = {
+      {"children nested 5000 deep in one file",
+       deep_children,
+       {},
+       {"scenes/Case.json: line 1, column ", ": arrays and objects nested more than 100 levels deep"}},
+      {"a position of 100000 nested lists",
+       deep_position,
+       {},
+       {"scenes/Case.json: line 1, column ", ": arrays and objects nested more than 100 levels deep"}},
+      {"objects nested 100 deep through prefabs",
+       R"({"objects": [{"name": "Tower", "prefab": "P0"}]})",
+       prefab_chain("P", 10, ten_floors),
+       {"prefabs/P4.json (instance 'Tower/F/F/F/F/F/F/F/F/F/Next/F/", "scenes/Case.json): object 'Tower/",
+        "'children' would nest objects more than 50 levels deep"}},
+      {"prefabs placed through prefabs 30 deep",
+       R"({"objects": [{"name": "Deep", "prefab": "P0"}]})",
+       prefab_chain("P", 30, copy_of),
+       {"scenes/Case.json): object 'Deep': ", "prefabs placed inside one another more than 20 deep: P0 -> P1 -> "}},
+      {"copies of copies",
+       R"({"objects": [{"name": "Rows", "prefab": "R0"}]})",
+       prefab_chain("R", 8, ten_copies),
+       {"object 'Rows/c/c/", "the scene comes to more than 4 MB of JSON once its prefabs are placed"}},
+      {"more objects than a scene holds",
+       R"({"objects": [)" + rows + "]}",
+       {{"Row", R"({"name": "Row", "children": [)" + row_children + "]}"}},
+       {"the scene holds more than 100000 objects"}},
+      {"a long key",
+       R"({"objects": [{"name": "A", "colour)" + long_text + R"(": 1}]})",
+       {},
+       {"object 'A': unknown key 'colourxxx", "...", "xxx'"}},
+      {"a long value",
+       R"({"objects": [{"name": "A", "tag": [")" + long_text + R"("]}]})",
+       {},
+       {"object 'A': 'tag' takes a string, not [\"xxx", "..."}},
+      {"a long name in a path",
+       R"({"objects": [{"name": ")" + long_text + R"(", "children": [{"name": "B", "size": 1}]}]})",
+       {},
+       {"object 'xxx", "...", "xxx/B': unknown key 'size'"}},
+      {"a long reference",
+       one_gauge(R"("target": ")" + long_text + R"(")"),
+       {},
+       {"field 'Gauge.target': 'xxx", "...", "xxx' leads to no object in the scene"}},
+  };
+  for (const ErrorCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempContent content;
+    content.write("scenes/Case.json", c.scene);
+    for (const auto& [name, text] : c.prefabs) content.write("prefabs/" + name + ".json", text);
+    const Built b = build(content.dir(), "Case");
+    EXPECT_TRUE(b.roots.empty());
+    bool found = false;
+    for (const std::string& line : b.errors) {
+      EXPECT_LT(line.size(), 5000u) << line.substr(0, 300);
+      bool all = true;
+      for (const std::string& w : c.wanted) all = all && line.find(w) != std::string::npos;
+      found = found || all;
+    }
+    EXPECT_TRUE(found) << joined(b.errors).substr(0, 3000);
+  }
+}
+
+TEST(SceneFile, AFileListsItsFirstHundredErrorsAndCountsTheRest) {
+  // 300000 entries that are no objects, in a prefab placed thirty times: each copy is read again until the
+  // scene grows past its size limit.
+  TempContent content;
+  std::string scene = R"({"objects": [)";
+  for (int i = 0; i < 30; ++i)
+    scene += std::string(i ? ", " : "") + R"({"name": "p)" + std::to_string(i) + R"(", "prefab": "Big"})";
+  scene += "]}";
+  const std::string big = R"({"name": "Big", "children": [1)" + repeated(",1", 299999) + "]}";
+  content.write("scenes/Case.json", scene);
+  content.write("prefabs/Big.json", big);
+  const Built b = build(content.dir(), "Case");
+  EXPECT_TRUE(b.roots.empty());
+  const std::size_t copies = (lp::k_max_placed_bytes - scene.size()) / big.size();
+  ASSERT_EQ(b.errors.size(), lp::k_max_errors_per_file + 2) << joined(b.errors).substr(0, 3000);
+  EXPECT_NE(b.errors[0].find("prefabs/Big.json (instance 'p0' in "), std::string::npos) << b.errors[0];
+  EXPECT_NE(b.errors[0].find("object 'p0': an object is written as {...}, not 1"), std::string::npos) << b.errors[0];
+  const std::string& limit = b.errors[lp::k_max_errors_per_file];
+  EXPECT_NE(limit.find("scenes/Case.json: object 'p" + std::to_string(copies) + "': the scene comes to more than"),
+            std::string::npos)
+      << limit;
+  const std::string more =
+      "prefabs/Big.json: and " + std::to_string(copies * 300000 - lp::k_max_errors_per_file) + " more errors";
+  EXPECT_NE(b.errors.back().find(more), std::string::npos) << b.errors.back() << "\nwanted: " << more;
+
+  // The build list has the same cap.
+  content.write("build_list.json", "[1" + repeated(",1", 299999) + "]");
+  lp::SceneFiles files(content.dir(), registry());
+  std::vector<std::string> errors;
+  EXPECT_TRUE(files.read_build_list(errors).empty());
+  ASSERT_EQ(errors.size(), lp::k_max_errors_per_file + 1);
+  EXPECT_NE(errors.back().find("build_list.json: and 299900 more errors"), std::string::npos) << errors.back();
 }
 
 TEST(SceneFile, EveryErrorOfAFileIsReported) {

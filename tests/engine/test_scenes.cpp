@@ -14,6 +14,7 @@ class FakeScenes final : public SceneSource {
   std::vector<std::string> errors_to_report;
   bool throw_instead = false;
   int builds = 0;
+  std::function<void(TestRecorder&)> prepare;  // run on each root's recorder as it is built
 
   void build(std::string_view scene, std::vector<std::unique_ptr<GameObject>>& roots,
              std::vector<std::string>& errors) override {
@@ -26,7 +27,9 @@ class FakeScenes final : public SceneSource {
     for (const auto& name : scenes.at(std::string(scene))) {
       auto root = std::make_unique<GameObject>(name);
       root->set_tag("Scenery");
-      root->add_component<TestRecorder>()->label = name;
+      auto* recorder = root->add_component<TestRecorder>();
+      recorder->label = name;
+      if (prepare) prepare(*recorder);
       auto child = std::make_unique<GameObject>(name + "Child");
       child->set_tag("Scenery");
       child->set_active(false);
@@ -35,6 +38,30 @@ class FakeScenes final : public SceneSource {
       roots.push_back(std::move(root));
     }
   }
+};
+
+/** Writes each scene event into the journal, with what the world looks like at that moment. */
+class JournalListener final : public SceneListener {
+ public:
+  JournalListener(Engine& engine, std::string label) : m_engine(engine), m_label(std::move(label)) {}
+  std::function<void()> on_event;  // runs after the line is written
+
+  void scene_loaded(const std::string& scene) override {
+    note("loaded " + scene + " (current " + m_engine.scenes().current_name() + ")");
+  }
+  void scene_load_failed(const std::string& scene, const std::vector<std::string>& errors) override {
+    std::string line = "failed " + scene + " (current " + m_engine.scenes().current_name() + "):";
+    for (const auto& e : errors) line += " [" + e + "]";
+    note(line);
+  }
+
+ private:
+  void note(const std::string& line) {
+    journal().push_back(m_label + "." + line);
+    if (on_event) on_event();
+  }
+  Engine& m_engine;
+  std::string m_label;
 };
 
 class SceneTest : public EngineTest {
@@ -179,6 +206,131 @@ TEST_F(SceneTest, SceneWithErrorsLeavesTheCurrentSceneUntouched) {
   EXPECT_EQ(root_names(), (Lines{"Title", "Buttons"}));
   frames(60);
   EXPECT_EQ(journal_of("Title.blink-off").size(), 1u) << "the current scene plays on";
+}
+
+TEST_F(SceneTest, EachLoadedSceneStartsFromTheDefaultLookAndAFailedLoadKeepsTheCurrentOne) {
+  // The menu's title sets a dusk look when switched on, as a scene's look component does.
+  m_source.prepare = [this](TestRecorder& r) {
+    if (r.label != "Title") return;
+    r.actions["enable"] = [this](TestRecorder&) {
+      m_engine.render_settings().skybox = "dusk";
+      m_engine.render_settings().fog = true;
+    };
+  };
+  const RenderSettings defaults;
+  SceneManager& scenes = m_engine.scenes();
+  scenes.load("MainMenu");
+  m_engine.frame(0.001);
+  EXPECT_EQ(m_engine.render_settings().skybox, "dusk");
+
+  m_source.errors_to_report = {"scenes/GamePlay.json: object 'Road': unknown class 'Asphalt'"};
+  scenes.load("GamePlay");
+  m_engine.frame(0.001);
+  EXPECT_EQ(scenes.current_name(), "MainMenu");
+  EXPECT_EQ(m_engine.render_settings().skybox, "dusk") << "a scene that did not load changes nothing";
+
+  m_source.errors_to_report.clear();
+  scenes.load("GamePlay");
+  m_engine.frame(0.001);
+  EXPECT_EQ(m_engine.render_settings().skybox, defaults.skybox) << "a scene without a look of its own";
+  EXPECT_EQ(m_engine.render_settings().fog, defaults.fog);
+
+  scenes.load("MainMenu");
+  m_engine.frame(0.001);
+  EXPECT_EQ(m_engine.render_settings().skybox, "dusk");
+  EXPECT_TRUE(m_engine.render_settings().fog);
+}
+
+TEST_F(SceneTest, LoadedEventComesAfterTheNewSceneIsCreatedAndBeforeItStarts) {
+  SceneManager& scenes = m_engine.scenes();
+  JournalListener first(m_engine, "first"), second(m_engine, "second");
+  scenes.add_listener(first);
+  scenes.add_listener(second);
+  scenes.add_listener(first);  // once is enough
+  scenes.load("StartUp");
+  m_engine.frame(0.001);
+  journal().clear();
+
+  scenes.load("MainMenu");
+  m_engine.set_gui_pass(false);
+  m_engine.frame(0.001);
+  EXPECT_EQ(journal(),
+            (Lines{"Logo.start", "Logo.update", "Logo.late", "Logo.disable", "Logo.destroy", "Title.create",
+                   "Title.enable", "Buttons.create", "Buttons.enable", "first.loaded MainMenu (current MainMenu)",
+                   "second.loaded MainMenu (current MainMenu)"}));
+  journal().clear();
+  m_engine.frame(0.001);
+  EXPECT_EQ(journal_of("first."), Lines{}) << "one event per load";
+  EXPECT_EQ(journal().front(), "Title.start");
+  scenes.remove_listener(first);
+  scenes.remove_listener(second);
+}
+
+TEST_F(SceneTest, FailedEventCarriesTheErrorsInOrderAndTheOldSceneStays) {
+  SceneManager& scenes = m_engine.scenes();
+  JournalListener listener(m_engine, "heard");
+  scenes.add_listener(listener);
+  scenes.load("MainMenu");
+  m_engine.frame(0.001);
+  journal().clear();
+
+  m_source.errors_to_report = {"scenes/GamePlay.json: object 'Car': unknown class 'Engine'",
+                               "scenes/GamePlay.json: object 'Road': unknown class 'Asphalt'"};
+  scenes.load("GamePlay");
+  listener.on_event = [&] { EXPECT_EQ(root_names(), (Lines{"Title", "Buttons"})) << "nothing changed"; };
+  m_engine.set_gui_pass(false);
+  m_engine.frame(0.001);
+  EXPECT_EQ(journal_of("heard."),
+            (Lines{"heard.failed GamePlay (current MainMenu): [scenes/GamePlay.json: object 'Car': unknown class "
+                   "'Engine'] [scenes/GamePlay.json: object 'Road': unknown class 'Asphalt']"}));
+  EXPECT_TRUE(journal_of("Title.disable").empty());
+
+  // A source that throws fails the load the same way, its message as the one error.
+  m_source.errors_to_report.clear();
+  m_source.throw_instead = true;
+  journal().clear();
+  scenes.load("GamePlay");
+  m_engine.frame(0.001);
+  EXPECT_EQ(journal_of("heard."),
+            (Lines{"heard.failed GamePlay (current MainMenu): [scenes/GamePlay.json: unreadable]"}));
+  scenes.remove_listener(listener);
+}
+
+TEST_F(SceneTest, ListenersMayLoadAgainAndLeaveDuringAnEvent) {
+  SceneManager& scenes = m_engine.scenes();
+  JournalListener leaver(m_engine, "leaver"), stayer(m_engine, "stayer");
+  scenes.add_listener(leaver);
+  scenes.add_listener(stayer);
+  // The first listener moves on to the menu, as a splash screen would, takes the second one off and itself.
+  leaver.on_event = [&] {
+    scenes.load("MainMenu");
+    scenes.remove_listener(stayer);
+    scenes.remove_listener(leaver);
+  };
+  scenes.load("StartUp");
+  m_engine.frame(0.001);
+  EXPECT_EQ(journal_of("leaver."), (Lines{"leaver.loaded StartUp (current StartUp)"}));
+  EXPECT_EQ(journal_of("stayer."), Lines{}) << "removed before its turn";
+  EXPECT_TRUE(scenes.load_pending()) << "a load asked for from a listener completes in the next frame";
+  EXPECT_EQ(scenes.current_name(), "StartUp");
+  m_engine.frame(0.001);
+  EXPECT_EQ(scenes.current_name(), "MainMenu");
+  EXPECT_EQ(journal_of("leaver.").size(), 1u);
+}
+
+// An exception from a listener is logged; the frame and the other listeners go on.
+TEST_F(SceneTest, ListenerThatThrowsIsLogged) {
+  SceneManager& scenes = m_engine.scenes();
+  JournalListener thrower(m_engine, "thrower"), other(m_engine, "other");
+  thrower.on_event = [] { throw std::runtime_error("the banner fell off"); };
+  scenes.add_listener(thrower);
+  scenes.add_listener(other);
+  scenes.load("StartUp");
+  m_engine.frame(0.001);
+  EXPECT_EQ(log::count_containing("a scene listener failed on 'scene loaded': the banner fell off"), 1u);
+  EXPECT_EQ(journal_of("other."), (Lines{"other.loaded StartUp (current StartUp)"}));
+  scenes.remove_listener(thrower);
+  scenes.remove_listener(other);
 }
 
 TEST_F(SceneTest, LoadRequestedDuringTheLoadWaitsForTheNextFrame) {

@@ -1,4 +1,4 @@
-#include "engine/data/settings.hpp"
+#include "engine/data/settings_file.hpp"
 
 #include <cmath>
 #include <csignal>
@@ -21,6 +21,7 @@
 namespace fs = std::filesystem;
 using lp::Settings;
 using lp::SettingsError;
+using lp::open_settings;
 
 namespace {
 
@@ -131,7 +132,7 @@ const std::vector<std::pair<std::string, Value>> sample_values{
 TEST_F(SettingsTest, MissingKeyGivesTheFallback) {
   std::vector<std::unique_ptr<Settings>> stores;
   stores.push_back(Settings::in_memory());
-  stores.push_back(Settings::open(m_dir));
+  stores.push_back(open_settings(m_dir));
   for (const auto& settings : stores) {
     settings->set_int("present", 1);
     EXPECT_EQ(settings->get_int("missing", 17), 17);
@@ -145,7 +146,7 @@ TEST_F(SettingsTest, MissingKeyGivesTheFallback) {
 
 TEST_F(SettingsTest, EachTypeRoundTripsAndSurvivesReopen) {
   {
-    auto settings = Settings::open(m_dir);
+    auto settings = open_settings(m_dir);
     EXPECT_EQ(settings->file(), db());
     for (const auto& [key, value] : sample_values) {
       put(*settings, key, value);
@@ -154,7 +155,7 @@ TEST_F(SettingsTest, EachTypeRoundTripsAndSurvivesReopen) {
     }
     settings->set_float("float.nan", std::numeric_limits<float>::quiet_NaN());
   }
-  auto settings = Settings::open(m_dir);
+  auto settings = open_settings(m_dir);
   for (const auto& [key, value] : sample_values)
     EXPECT_EQ(get(*settings, key), value) << "key '" << key << "' after reopen";
   EXPECT_TRUE(std::isnan(settings->get_float("float.nan", 1.0f)));
@@ -169,7 +170,7 @@ TEST_F(SettingsTest, EachTypeRoundTripsAndSurvivesReopen) {
 TEST_F(SettingsTest, OverwriteReplacesValueAndType) {
   const std::vector<Value> writes{7, 1.5f, std::string("seven"), -7};
   for (std::size_t i = 0; i < writes.size(); ++i) {
-    auto settings = Settings::open(m_dir);
+    auto settings = open_settings(m_dir);
     if (i > 0) {
       EXPECT_EQ(get(*settings, "camera"), writes[i - 1]) << "after reopen, write " << i;
     }
@@ -197,7 +198,7 @@ TEST_F(SettingsTest, TypeMismatchGivesTheFallbackAndWarnsOncePerKeyAndType) {
 
 TEST_F(SettingsTest, DeleteKeyAndDeleteAllReachTheFile) {
   {
-    auto settings = Settings::open(m_dir);
+    auto settings = open_settings(m_dir);
     for (const auto& [key, value] : sample_values) put(*settings, key, value);
     settings->delete_key("int.max");
     settings->delete_key("never.written");
@@ -205,7 +206,7 @@ TEST_F(SettingsTest, DeleteKeyAndDeleteAllReachTheFile) {
     EXPECT_TRUE(settings->has_key("int.min"));
   }
   {
-    auto settings = Settings::open(m_dir);
+    auto settings = open_settings(m_dir);
     EXPECT_FALSE(settings->has_key("int.max"));
     for (const auto& [key, value] : sample_values) {
       if (key != "int.max") {
@@ -216,7 +217,7 @@ TEST_F(SettingsTest, DeleteKeyAndDeleteAllReachTheFile) {
     EXPECT_FALSE(settings->has_key("int.min"));
     settings->set_int("after.delete_all", 1);
   }
-  auto settings = Settings::open(m_dir);
+  auto settings = open_settings(m_dir);
   for (const auto& [key, value] : sample_values) EXPECT_FALSE(settings->has_key(key)) << "key '" << key << "'";
   EXPECT_EQ(settings->get_int("after.delete_all"), 1);
   EXPECT_EQ(lp::log::count_containing("could not"), 0u);
@@ -230,11 +231,11 @@ TEST_F(SettingsTest, QuotesAndSemicolonsAreStoredAsText) {
       {"semi;colon", ";;;"},
   };
   {
-    auto settings = Settings::open(m_dir);
+    auto settings = open_settings(m_dir);
     settings->set_int("progress.level", 12);
     for (const auto& [key, value] : tricky) settings->set_string(key, value);
   }
-  auto settings = Settings::open(m_dir);
+  auto settings = open_settings(m_dir);
   EXPECT_EQ(settings->get_int("progress.level"), 12);
   for (const auto& [key, value] : tricky) EXPECT_EQ(settings->get_string(key), value) << "key '" << key << "'";
   EXPECT_EQ(storage_classes(db()).size(), tricky.size() + 1);
@@ -245,7 +246,7 @@ TEST_F(SettingsTest, WritesSurviveTheProcessBeingKilled) {
   ASSERT_NE(child, -1);
   if (child == 0) {
     try {
-      auto settings = Settings::open(m_dir);
+      auto settings = open_settings(m_dir);
       for (const auto& [key, value] : sample_values) put(*settings, key, value);
       settings->set_int("int.max", 99);
       settings->set_string("last", "written right before the kill");
@@ -261,7 +262,7 @@ TEST_F(SettingsTest, WritesSurviveTheProcessBeingKilled) {
   // The writes are still only in the write-ahead log: nothing folded them into the file.
   EXPECT_TRUE(fs::exists(m_dir / "settings.db-wal"));
 
-  auto settings = Settings::open(m_dir);
+  auto settings = open_settings(m_dir);
   for (const auto& [key, value] : sample_values) {
     if (key != "int.max") {
       EXPECT_EQ(get(*settings, key), value) << "key '" << key << "'";
@@ -279,7 +280,7 @@ TEST_F(SettingsTest, FailedWriteKeepsTheValueForTheRunAndDoesNotThrow) {
   if (child == 0) {
     int result = 10;
     try {
-      auto settings = Settings::open(m_dir);
+      auto settings = open_settings(m_dir);
       settings->set_int("saved", 1);
       std::signal(SIGXFSZ, SIG_IGN);
       const rlimit room{64 * 1024, 64 * 1024};
@@ -300,7 +301,7 @@ TEST_F(SettingsTest, FailedWriteKeepsTheValueForTheRunAndDoesNotThrow) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << "bits: 1 value lost, 2 no error line, 4 other key lost";
 
-  auto settings = Settings::open(m_dir);
+  auto settings = open_settings(m_dir);
   EXPECT_EQ(settings->get_int("saved"), 1);
   EXPECT_FALSE(settings->has_key("big"));
   EXPECT_TRUE(moved_aside().empty());
@@ -324,7 +325,7 @@ TEST_F(SettingsTest, UnusableFileIsMovedAsideAndAFreshStoreStarts) {
       {"truncated store",
        [](const fs::path& db) {
          {
-           auto settings = Settings::open(db.parent_path());
+           auto settings = open_settings(db.parent_path());
            for (int i = 0; i < 500; ++i)
              settings->set_string("score." + std::to_string(i), random_bytes(100, static_cast<unsigned>(i)));
          }
@@ -351,7 +352,7 @@ TEST_F(SettingsTest, UnusableFileIsMovedAsideAndAFreshStoreStarts) {
     const std::string wal_bytes = c.with_wal ? read_bytes(db().string() + "-wal") : "";
     lp::log::clear_memory();
 
-    auto settings = Settings::open(m_dir);
+    auto settings = open_settings(m_dir);
     EXPECT_FALSE(settings->has_key("score.1"));
     EXPECT_FALSE(settings->has_key("name"));
     settings->set_int("fresh", 5);
@@ -368,7 +369,7 @@ TEST_F(SettingsTest, UnusableFileIsMovedAsideAndAFreshStoreStarts) {
     EXPECT_EQ(lp::log::count_containing("moved it to " + moved[0].string()), 1u);
 
     settings.reset();
-    settings = Settings::open(m_dir);
+    settings = open_settings(m_dir);
     EXPECT_EQ(settings->get_int("fresh"), 5);
     EXPECT_EQ(moved_aside().size(), 1u) << "the fresh store is not moved again";
   }
@@ -376,11 +377,11 @@ TEST_F(SettingsTest, UnusableFileIsMovedAsideAndAFreshStoreStarts) {
 
 TEST_F(SettingsTest, RowThatDoesNotFitItsTypeIsIgnoredAndTheRestLoads) {
   {
-    auto settings = Settings::open(m_dir);
+    auto settings = open_settings(m_dir);
     settings->set_int("good", 4);
   }
   run_sql(db(), "INSERT INTO settings VALUES('bad.code', 9, 1); INSERT INTO settings VALUES('bad.int', 0, 'text')");
-  auto settings = Settings::open(m_dir);
+  auto settings = open_settings(m_dir);
   EXPECT_EQ(settings->get_int("good"), 4);
   EXPECT_FALSE(settings->has_key("bad.code"));
   EXPECT_FALSE(settings->has_key("bad.int"));
@@ -396,7 +397,7 @@ TEST_F(SettingsTest, DataDirectoryThatCannotBeCreatedThrowsNamingIt) {
   for (const fs::path& dir : {blocker / "save", blocker}) {
     SCOPED_TRACE(dir.string());
     try {
-      Settings::open(dir);
+      open_settings(dir);
       ADD_FAILURE() << "no SettingsError";
     } catch (const SettingsError& e) {
       EXPECT_NE(std::string(e.what()).find(dir.string()), std::string::npos) << e.what();

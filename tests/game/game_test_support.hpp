@@ -54,20 +54,18 @@ class AdsStandIn final : public AdsScript {
   }
 };
 
-inline void register_game_test_classes() {
-  static const bool done = [] {
-    lp::Registry& r = lp::Registry::global();
-    liftpark::register_classes(r);
-    return true;
-  }();
-  (void)done;
+/** The game's behaviours on their own: every class registered, no physics world, so that contacts come only
+ *  from the test. */
+inline std::unique_ptr<lp::Engine> make_game_test_engine() {
+  lp::EngineSetup setup = game_setup();
+  setup.physics = false;
+  return lp::make_engine(setup);
 }
 
 /** A fresh engine per test, class-wide fields at their start values, and an empty log record. */
 class GameTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    register_game_test_classes();
     lp::log::clear_memory();
     AdsScript::instance = nullptr;
     TimeManager_ZR61::isGamePaused = false;
@@ -91,7 +89,8 @@ class GameTest : public ::testing::Test {
     return m_engine.call_method(target, lp::Registry::global().get(cls).method(method), arg);
   }
 
-  lp::Engine m_engine;
+  std::unique_ptr<lp::Engine> m_ready = make_game_test_engine();
+  lp::Engine& m_engine = *m_ready;
 };
 
 /** The dialog controller's panels and controls, each a child of a "Canvas" root, all hidden except the play

@@ -15,7 +15,7 @@
 #include "addons/vehicle/vehicle_camera.hpp"
 #include "addons/vehicle/vehicle_controller.hpp"
 #include "game/gameplay/vehicle_manager.hpp"
-#include "engine/data/settings.hpp"
+#include "engine/core/settings.hpp"
 #include "engine/media/camera.hpp"
 #include "engine/physics/rigid_body.hpp"
 #include "game/state/stored_keys.hpp"
@@ -182,7 +182,7 @@ struct LevelScene {
     out["follow height and distance"] = fmt::format("{} {}", driving_view->follow_height, driving_view->follow_distance);
     out["countdown"] = fmt::format("{} {}", countdown->enabled() ? "on" : "off", countdown->timeToCompleteLevel);
     out["far clip"] = fmt::format("{}", lens->far_clip_plane);
-    out["skybox"] = lp::render_settings().skybox;
+    out["skybox"] = engine.render_settings().skybox;
     return out;
   }
 };

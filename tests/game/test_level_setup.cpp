@@ -20,7 +20,7 @@ class LevelSetup : public GameTest {
    *  have started, `after` what it shows a frame after the start button. */
   void set_up(bool elevated, int number, bool press_start = true) {
     m_engine.clear();
-    lp::render_settings().reset();
+    m_engine.render_settings().reset();
     lp::log::clear_memory();
     missionstart_ZR61::IsElevated_Game = elevated;
     missionstart_ZR61::again = true;

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "engine/data/settings.hpp"
+#include "engine/core/settings.hpp"
 #include "game/state/progression.hpp"
 #include "game/state/stored_keys.hpp"
 #include "services/analytics/analytics.hpp"

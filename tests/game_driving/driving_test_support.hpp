@@ -4,16 +4,15 @@
 // at rest.
 
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "addons/register.hpp"
 #include "addons/vehicle/vehicle_controller.hpp"
 #include "addons/vehicle/vehicle_keyboard_input.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/registry.hpp"
-#include "engine/media/register.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "engine/physics/rigid_body.hpp"
@@ -21,31 +20,14 @@
 #include "game/objectives/controls.hpp"
 #include "game/objectives/mobile_input.hpp"
 #include "game/register.hpp"
+#include "tests/support/test_car.hpp"
 
 namespace liftpark::test {
 
 constexpr double k_frame = 1.0 / 60.0;
 
-inline void register_everything() {
-  static const bool done = [] {
-    lp::Registry& r = lp::Registry::global();
-    lp::register_media(r);
-    lp::register_physics(r);
-    lp::register_addons(r);
-    liftpark::register_classes(r);
-    return true;
-  }();
-  (void)done;
-}
-
 class DrivingTest : public ::testing::Test {
  protected:
-  DrivingTest() {
-    register_everything();
-    m_engine.add_system(m_physics);
-  }
-  ~DrivingTest() override { m_engine.remove_system(m_physics); }
-
   void SetUp() override {
     lp::log::clear_memory();
     Controlshorizontal::SteeringEular = 0;
@@ -61,12 +43,7 @@ class DrivingTest : public ::testing::Test {
   }
   void run(double seconds) { frames(static_cast<int>(std::lround(seconds / k_frame))); }
 
-  static lp::BoxCollider& box(lp::GameObject& o, const lp::Vec3& size) {
-    lp::BoxCollider& b = *o.add_component<lp::BoxCollider>();
-    b.size = size;
-    b.refresh();
-    return b;
-  }
+  static lp::BoxCollider& box(lp::GameObject& o, const lp::Vec3& size) { return lp::testing::box(o, size); }
 
   lp::GameObject& ground() {
     lp::GameObject& g = m_engine.create_object("Ground");
@@ -78,26 +55,15 @@ class DrivingTest : public ::testing::Test {
   /** A 1200 kg car standing on flat ground, with the package's keyboard input and the game's touch input. */
   lp::VehicleController& car(const std::string& name, const lp::Vec3& at = {0, 0.7f, 0},
                              const lp::Vec3& euler = {0, 0, 0}) {
-    lp::GameObject& c = m_engine.create_object(name);
-    c.transform().set_position_and_rotation(at, lp::euler_to_quat(euler));
-    const struct {
-      const char* name;
-      lp::Vec3 at;
-    } wheels[] = {{"WheelFL", {-0.8f, -0.35f, 1.3f}},
-                  {"WheelFR", {0.8f, -0.35f, 1.3f}},
-                  {"WheelRL", {-0.8f, -0.35f, -1.3f}},
-                  {"WheelRR", {0.8f, -0.35f, -1.3f}}};
-    for (const auto& w : wheels) m_engine.create_object(w.name, &c).transform().set_local_position(w.at);
-    box(c, {1.8f, 0.7f, 4.0f});
-    c.add_component<lp::RigidBody>()->mass = 1200;
-    lp::VehicleController& v = *c.add_component<lp::VehicleController>();
+    lp::VehicleController& v = lp::testing::make_test_car(m_engine, name, at, lp::euler_to_quat(euler));
+    lp::GameObject& c = v.game_object();
     c.add_component<lp::VehicleKeyboardInput>();
     c.add_component<Vechiclemmobileinputs>();
     return v;
   }
 
-  lp::Engine m_engine;
-  lp::PhysicsWorld m_physics;
+  std::unique_ptr<lp::Engine> m_ready = lp::make_engine(game_setup());
+  lp::Engine& m_engine = *m_ready;
 };
 
 inline lp::Vec3 position_of(const lp::Behaviour& b) { return b.game_object().transform().position(); }

@@ -52,7 +52,6 @@ lp::GameObject& find(const Roots& roots, const std::string& path) {
 class ContentChecks : public ::testing::Test {
  public:
   void SetUp() override {
-    register_everything();
     lp::SceneFiles files(LP_CONTENT_DIR, lp::Registry::global());
     std::vector<std::string> errors;
     roots.clear();
@@ -62,6 +61,8 @@ class ContentChecks : public ::testing::Test {
   missionstart_ZR61& level() { return *find(roots, "Main Camera").get_component<missionstart_ZR61>(); }
   VehicleManager_ZR61& manager() { return *find(roots, "VManager").get_component<VehicleManager_ZR61>(); }
 
+  // Every class the scene names is registered with the engine; the scene is built, not played.
+  std::unique_ptr<lp::Engine> m_ready = lp::make_engine(game_setup());
   Roots roots;
 };
 

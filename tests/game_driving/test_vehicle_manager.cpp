@@ -5,7 +5,7 @@
 
 #include "addons/vehicle/vehicle_camera.hpp"
 #include "driving_test_support.hpp"
-#include "engine/data/settings.hpp"
+#include "engine/core/settings.hpp"
 #include "game/gameplay/vehicle_manager.hpp"
 
 namespace liftpark::test {

@@ -2,7 +2,7 @@
 
 #include "engine/core/engine.hpp"
 #include "engine/core/registry.hpp"
-#include "engine/media/input.hpp"
+#include "engine/core/input.hpp"
 
 namespace lp_test {
 

@@ -1,4 +1,4 @@
-#include "engine/data/settings.hpp"
+#include "engine/data/settings_file.hpp"
 
 #include <cerrno>
 #include <climits>
@@ -33,31 +33,7 @@ struct BadFile {
   std::string reason;
 };
 
-const char* type_name(Settings::Type type) {
-  switch (type) {
-    case Settings::Type::Int:
-      return "int";
-    case Settings::Type::Float:
-      return "float";
-    case Settings::Type::String:
-      return "string";
-  }
-  return "?";
-}
-
-template <class T>
-constexpr Settings::Type type_for() {
-  if constexpr (std::is_same_v<T, int>)
-    return Settings::Type::Int;
-  else if constexpr (std::is_same_v<T, float>)
-    return Settings::Type::Float;
-  else
-    return Settings::Type::String;
-}
-
 // The variant's alternatives are in the same order as Type, and that order is also the code on disk.
-Settings::Type type_of_index(std::size_t index) { return static_cast<Settings::Type>(index); }
-
 std::string where(const fs::path& file) { return file.empty() ? std::string("memory") : file.string(); }
 
 bool is_bad_file_code(int rc) {
@@ -181,61 +157,37 @@ fs::path move_aside(const fs::path& file) {
   return target;
 }
 
-}  // namespace
+// The settings table of one database file, kept open for the life of the store.
+class SettingsFile final : public Settings::Backing {
+ public:
+  explicit SettingsFile(fs::path file) : m_file(std::move(file)) {}
+  ~SettingsFile() override { detach(); }
+  SettingsFile(const SettingsFile&) = delete;
+  SettingsFile& operator=(const SettingsFile&) = delete;
 
-Settings::Settings(fs::path file) : m_file(std::move(file)) {}
+  /** Opens the file and reads every key; throws BadFile for a file that is not a usable store. */
+  Settings::KeyMap<Settings::Value> attach();
+  void detach();
 
-Settings::~Settings() { detach(); }
+  void save(std::string_view key, const Settings::Value& value) override;
+  void erase(std::string_view key) override;
+  void erase_all() override;
+  fs::path file() const override { return m_file; }
 
-std::unique_ptr<Settings> Settings::open(const fs::path& dir) {
-  std::error_code ec;
-  fs::create_directories(dir, ec);
-  if (!ec && !fs::is_directory(dir, ec) && !ec) ec = std::make_error_code(std::errc::not_a_directory);
-  if (ec) throw SettingsError(fmt::format("settings: cannot create data directory {}: {}", dir.string(), ec.message()));
-  // SQLite needs to create its -wal and -shm files beside the database, not only write the file.
-  if (::access(dir.c_str(), W_OK | X_OK) != 0)
-    throw SettingsError(
-        fmt::format("settings: cannot write to data directory {}: {}", dir.string(), std::strerror(errno)));
+ private:
+  Settings::KeyMap<Settings::Value> load();
+  void run_write(sqlite3_stmt* statement, const char* verb, std::optional<std::string_view> key);
 
-  std::unique_ptr<Settings> settings(new Settings(dir / db_name));
-  const fs::path wal = settings->m_file.string() + "-wal";
-  const fs::path shm = settings->m_file.string() + "-shm";
-  const bool had_wal = fs::exists(wal, ec);
-  const bool had_shm = fs::exists(shm, ec);
-  try {
-    settings->attach();
-  } catch (const BadFile& bad) {
-    settings->detach();
-    // Side files that our failed open created hold nothing of the player's; only older ones move.
-    if (!had_wal) fs::remove(wal, ec);
-    if (!had_shm) fs::remove(shm, ec);
-    fs::path moved = move_aside(settings->m_file);
-    log::warn("settings: {} is not a usable settings store ({}); moved it to {} and started a fresh one",
-              settings->m_file.string(), bad.reason, moved.string());
-    try {
-      settings->attach();
-    } catch (const BadFile& again) {
-      throw SettingsError(
-          fmt::format("settings: cannot start a fresh {}: {}", settings->m_file.string(), again.reason));
-    }
-  }
-  return settings;
-}
+  sqlite3* m_db = nullptr;
+  fs::path m_file;
+  sqlite3_stmt* m_upsert = nullptr;
+  sqlite3_stmt* m_delete = nullptr;
+  sqlite3_stmt* m_delete_all = nullptr;
+};
 
-std::unique_ptr<Settings> Settings::in_memory() {
-  std::unique_ptr<Settings> settings(new Settings(fs::path()));
-  try {
-    settings->attach();
-  } catch (const BadFile& bad) {
-    throw SettingsError("settings: cannot start an in-memory store: " + bad.reason);
-  }
-  return settings;
-}
-
-void Settings::attach() {
-  const bool on_disk = !m_file.empty();
-  const std::string name = on_disk ? m_file.string() : std::string(":memory:");
-  const bool existed = on_disk && fs::exists(m_file);
+Settings::KeyMap<Settings::Value> SettingsFile::attach() {
+  const std::string name = m_file.string();
+  const bool existed = fs::exists(m_file);
   int rc = sqlite3_open_v2(name.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (rc != SQLITE_OK && (rc & 0xff) == SQLITE_CANTOPEN && !existed)
     throw SettingsError(fmt::format("settings: cannot create {}: {}", name, sqlite3_errmsg(m_db)));
@@ -251,20 +203,18 @@ void Settings::attach() {
   if (verdict != "ok") throw BadFile{"quick_check: " + verdict};
   // The table is checked before the journal mode changes, so a file that is refused keeps its bytes.
   check_table(m_db, m_file);
-  if (on_disk) {
-    std::string mode = query_text(m_db, m_file, "PRAGMA journal_mode = WAL");
-    if (mode != "wal") log::warn("settings: {} runs in journal mode {}, not wal; writes will be slower", name, mode);
-    exec(m_db, m_file, "PRAGMA synchronous = NORMAL");
-  }
+  std::string mode = query_text(m_db, m_file, "PRAGMA journal_mode = WAL");
+  if (mode != "wal") log::warn("settings: {} runs in journal mode {}, not wal; writes will be slower", name, mode);
+  exec(m_db, m_file, "PRAGMA synchronous = NORMAL");
   sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
 
   m_upsert = prepare(m_db, m_file, upsert_sql, SQLITE_PREPARE_PERSISTENT).release();
   m_delete = prepare(m_db, m_file, "DELETE FROM settings WHERE k = ?1", SQLITE_PREPARE_PERSISTENT).release();
   m_delete_all = prepare(m_db, m_file, "DELETE FROM settings", SQLITE_PREPARE_PERSISTENT).release();
-  load();
+  return load();
 }
 
-void Settings::detach() {
+void SettingsFile::detach() {
   for (sqlite3_stmt** statement : {&m_upsert, &m_delete, &m_delete_all}) {
     sqlite3_finalize(*statement);
     *statement = nullptr;
@@ -272,10 +222,11 @@ void Settings::detach() {
   // Closing the last connection folds the WAL back into the file and removes it.
   sqlite3_close(m_db);
   m_db = nullptr;
-  m_values.clear();
 }
 
-void Settings::load() {
+Settings::KeyMap<Settings::Value> SettingsFile::load() {
+  using Type = Settings::Type;
+  Settings::KeyMap<Settings::Value> values;
   Statement rows = prepare(m_db, m_file, "SELECT k, type, value FROM settings");
   int rc;
   while ((rc = sqlite3_step(rows.get())) == SQLITE_ROW) {
@@ -283,7 +234,7 @@ void Settings::load() {
     std::string key = column_text(row, 0);
     const int type = sqlite3_column_int(row, 1);
     const int stored = sqlite3_column_type(row, 2);
-    std::optional<Value> value;
+    std::optional<Settings::Value> value;
     if (type == static_cast<int>(Type::Int) && stored == SQLITE_INTEGER) {
       sqlite3_int64 number = sqlite3_column_int64(row, 2);
       if (number >= INT_MIN && number <= INT_MAX) value = static_cast<int>(number);
@@ -301,71 +252,33 @@ void Settings::load() {
                 where(m_file), type);
       continue;
     }
-    m_values.insert_or_assign(std::move(key), std::move(*value));
+    values.insert_or_assign(std::move(key), std::move(*value));
   }
   check(rc, m_db, m_file, "reading the settings");
+  return values;
 }
 
-template <class T>
-const T* Settings::find_as(std::string_view key) const {
-  auto it = m_values.find(key);
-  if (it == m_values.end()) return nullptr;
-  if (const T* value = std::get_if<T>(&it->second)) return value;
-
-  constexpr Type asked = type_for<T>();
-  const auto bit = static_cast<std::uint8_t>(1u << static_cast<unsigned>(asked));
-  auto warned = m_warned.find(key);
-  if (warned == m_warned.end()) warned = m_warned.emplace(std::string(key), std::uint8_t{0}).first;
-  if ((warned->second & bit) == 0) {
-    warned->second |= bit;
-    log::warn("settings: key '{}' is stored as {} but was read as {}; using the fallback", key,
-              type_name(type_of_index(it->second.index())), type_name(asked));
-  }
-  return nullptr;
-}
-
-int Settings::get_int(std::string_view key, int fallback) const {
-  const int* value = find_as<int>(key);
-  return value ? *value : fallback;
-}
-
-float Settings::get_float(std::string_view key, float fallback) const {
-  const float* value = find_as<float>(key);
-  return value ? *value : fallback;
-}
-
-std::string Settings::get_string(std::string_view key, std::string fallback) const {
-  const std::string* value = find_as<std::string>(key);
-  return value ? *value : std::move(fallback);
-}
-
-void Settings::set_int(std::string_view key, int value) { store(key, value); }
-
-void Settings::set_float(std::string_view key, float value) { store(key, value); }
-
-void Settings::set_string(std::string_view key, std::string_view value) { store(key, std::string(value)); }
-
-void Settings::store(std::string_view key, Value value) {
-  auto it = m_values.find(key);
-  if (it == m_values.end())
-    it = m_values.emplace(std::string(key), std::move(value)).first;
-  else
-    it->second = std::move(value);
-
+void SettingsFile::save(std::string_view key, const Settings::Value& value) {
   sqlite3_stmt* s = m_upsert;
-  const Value& kept = it->second;
-  bind_text(s, 1, it->first);
-  sqlite3_bind_int(s, 2, static_cast<int>(kept.index()));
-  if (const int* number = std::get_if<int>(&kept))
+  bind_text(s, 1, key);
+  sqlite3_bind_int(s, 2, static_cast<int>(value.index()));
+  if (const int* number = std::get_if<int>(&value))
     sqlite3_bind_int(s, 3, *number);
-  else if (const float* real = std::get_if<float>(&kept))
+  else if (const float* real = std::get_if<float>(&value))
     sqlite3_bind_double(s, 3, static_cast<double>(*real));
   else
-    bind_text(s, 3, std::get<std::string>(kept));
+    bind_text(s, 3, std::get<std::string>(value));
   run_write(s, "save", key);
 }
 
-void Settings::run_write(sqlite3_stmt* statement, const char* verb, std::optional<std::string_view> key) {
+void SettingsFile::erase(std::string_view key) {
+  bind_text(m_delete, 1, key);
+  run_write(m_delete, "delete", key);
+}
+
+void SettingsFile::erase_all() { run_write(m_delete_all, "delete", std::nullopt); }
+
+void SettingsFile::run_write(sqlite3_stmt* statement, const char* verb, std::optional<std::string_view> key) {
   // The game plays on with the change in memory: a full disk must not cost the player the session.
   if (sqlite3_step(statement) != SQLITE_DONE)
     log::error("settings: could not {} {} in {}: {}; the change is kept for this run", verb,
@@ -374,26 +287,42 @@ void Settings::run_write(sqlite3_stmt* statement, const char* verb, std::optiona
   sqlite3_clear_bindings(statement);
 }
 
-bool Settings::has_key(std::string_view key) const { return m_values.find(key) != m_values.end(); }
+}  // namespace
 
-std::optional<Settings::Type> Settings::type_of(std::string_view key) const {
-  auto it = m_values.find(key);
-  if (it == m_values.end()) return std::nullopt;
-  return type_of_index(it->second.index());
+std::unique_ptr<Settings> open_settings(const fs::path& dir) {
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (!ec && !fs::is_directory(dir, ec) && !ec) ec = std::make_error_code(std::errc::not_a_directory);
+  if (ec) throw SettingsError(fmt::format("settings: cannot create data directory {}: {}", dir.string(), ec.message()));
+  // SQLite needs to create its -wal and -shm files beside the database, not only write the file.
+  if (::access(dir.c_str(), W_OK | X_OK) != 0)
+    throw SettingsError(
+        fmt::format("settings: cannot write to data directory {}: {}", dir.string(), std::strerror(errno)));
+
+  auto store = std::make_unique<SettingsFile>(dir / db_name);
+  const fs::path file = store->file();
+  const fs::path wal = file.string() + "-wal";
+  const fs::path shm = file.string() + "-shm";
+  const bool had_wal = fs::exists(wal, ec);
+  const bool had_shm = fs::exists(shm, ec);
+  Settings::KeyMap<Settings::Value> values;
+  try {
+    values = store->attach();
+  } catch (const BadFile& bad) {
+    store->detach();
+    // Side files that our failed open created hold nothing of the player's; only older ones move.
+    if (!had_wal) fs::remove(wal, ec);
+    if (!had_shm) fs::remove(shm, ec);
+    fs::path moved = move_aside(file);
+    log::warn("settings: {} is not a usable settings store ({}); moved it to {} and started a fresh one", file.string(),
+              bad.reason, moved.string());
+    try {
+      values = store->attach();
+    } catch (const BadFile& again) {
+      throw SettingsError(fmt::format("settings: cannot start a fresh {}: {}", file.string(), again.reason));
+    }
+  }
+  return std::make_unique<Settings>(std::move(store), std::move(values));
 }
-
-void Settings::delete_key(std::string_view key) {
-  auto it = m_values.find(key);
-  if (it != m_values.end()) m_values.erase(it);
-  bind_text(m_delete, 1, key);
-  run_write(m_delete, "delete", key);
-}
-
-void Settings::delete_all() {
-  m_values.clear();
-  run_write(m_delete_all, "delete", std::nullopt);
-}
-
-fs::path Settings::file() const { return m_file; }
 
 }  // namespace lp

@@ -1,4 +1,4 @@
-#include "engine/media/mesh.hpp"
+#include "engine/core/mesh.hpp"
 
 #include <cmath>
 #include <map>

@@ -1,7 +1,7 @@
 #pragma once
 // Keyboard state per frame: held, went down this frame, went up this frame; game controllers; and the named
 // axes the game reads ("Horizontal", "Vertical", "Jump"). The window feeds it from its SDL events
-// (sdl_input.cpp); headless, the automation runner queues key changes for coming frames.
+// (engine/media/sdl_input.hpp); headless, the automation runner queues key changes for coming frames.
 
 #include <array>
 #include <cstddef>
@@ -13,8 +13,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-union SDL_Event;
 
 namespace lp {
 
@@ -68,10 +66,6 @@ class Input {
   void set_pad_button(int pad, PadButton button, bool down);
   float pad_axis(PadAxis axis) const;
   bool pad_button(PadButton button) const;
-
-  /** Takes one SDL event: keys (queued for the next frame), controllers joining and leaving, their sticks
-   *  and buttons. Other events are ignored. */
-  void handle_sdl_event(const SDL_Event& event);
 
  private:
   struct Pad {

@@ -1,4 +1,4 @@
-#include "engine/media/input.hpp"
+#include "engine/core/input.hpp"
 
 #include <algorithm>
 #include <cctype>
