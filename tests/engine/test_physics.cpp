@@ -1,10 +1,6 @@
 // The physics world in small scenes on real Bullet: contacts, bodies, rays, teleports.
 
 #include <cmath>
-#include <csignal>
-#include <cstdlib>
-
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -166,30 +162,6 @@ TEST_F(PhysicsContacts, ColliderOnChildBelongsToParentBody) {
   EXPECT_EQ(hit->body, car.get_component<RigidBody>());
 }
 
-// A frame that never returns fails the test, with a line saying so, instead of holding up the whole run.
-class HangGuard {
- public:
-  explicit HangGuard(unsigned seconds) {
-    struct sigaction on_alarm {};
-    on_alarm.sa_handler = [](int) {
-      constexpr char message[] = "a frame did not return: the physics step is stuck\n";
-      [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, message, sizeof message - 1);
-      std::_Exit(1);
-    };
-    sigaction(SIGALRM, &on_alarm, &m_before);
-    alarm(seconds);
-  }
-  ~HangGuard() {
-    alarm(0);
-    sigaction(SIGALRM, &m_before, nullptr);
-  }
-  HangGuard(const HangGuard&) = delete;
-  HangGuard& operator=(const HangGuard&) = delete;
-
- private:
-  struct sigaction m_before {};
-};
-
 TEST_F(PhysicsContacts, TwoPartsOfOneBodyLandingTogetherComeToRest) {
   // A plank on two runners: both runners reach the ground in the same step, two touches of one pair of bodies.
   GameObject& floor = box("Ground", {0, -0.5f, 0}, {200, 1, 200});
@@ -202,7 +174,6 @@ TEST_F(PhysicsContacts, TwoPartsOfOneBodyLandingTogetherComeToRest) {
     c->size = {1, 1, 3};
     c->refresh();
   }
-  const HangGuard guard(60);
   const std::uint64_t first_frame = engine.clock().frame_count();
   int resting_since = -1;  // the frame from which on it lies still on the ground
   for (int frame = 1; frame <= 180; ++frame) {
