@@ -9,6 +9,7 @@
 #include "engine/core/engine.hpp"
 #include "engine/core/registry.hpp"
 #include "engine/platform/log.hpp"
+#include "engine/setup/engine_setup.hpp"
 #include "tests/support/test_behaviours.hpp"
 
 using liftpark_app::Automation;
@@ -119,7 +120,6 @@ class FakeScenes final : public lp::SceneSource {
 class Runner : public ::testing::Test {
  public:
   Runner() {
-    lp_test::register_test_behaviours(lp::Registry::global());
     m_engine.scenes().set_build_list({"One", "Two", "Bad"});
     m_engine.scenes().set_source(&m_scenes);
     camera = &m_engine.create_object("Main Camera");
@@ -151,7 +151,10 @@ class Runner : public ::testing::Test {
     return m_automation->run_text("test.lps", text);
   }
 
-  lp::Engine m_engine;
+  // The runner's own scenes, with the test behaviours; nothing here needs physics.
+  std::unique_ptr<lp::Engine> m_ready =
+      lp::make_engine({.classes = {lp_test::register_test_behaviours}, .physics = false});
+  lp::Engine& m_engine = *m_ready;
   FakeScenes m_scenes;
   std::ostringstream m_out, m_err;
   std::unique_ptr<Automation> m_automation;
