@@ -6,7 +6,10 @@ function(lp_target_defaults target)
   endif()
 endfunction()
 
+# float-cast-overflow is not part of GCC's "undefined" group: without it a double cast to an integer it
+# does not fit (a frame count of 1e300) passes the tests silently.
 if(LP_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-  add_link_options(-fsanitize=address,undefined)
+  add_compile_options(-fsanitize=address,undefined,float-cast-overflow -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined,float-cast-overflow)
+  add_link_options(-fsanitize=address,undefined,float-cast-overflow)
 endif()
