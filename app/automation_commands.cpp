@@ -1,8 +1,6 @@
 // The runner's own commands and queries: scenes, frames and time, input, objects, fields, settings and the log.
 
 #include <algorithm>
-#include <cmath>
-#include <cstdint>
 #include <ostream>
 
 #include "app/automation.hpp"
@@ -19,32 +17,37 @@ namespace {
 
 // A field value from the text a script gives, read by the field's kind.
 lp::Scalar parse_field_value(Automation& a, const lp::FieldInfo& f, const Member& m, const std::string& text) {
-  auto bad = [&](const char* what) {
-    return ScriptFailure("'" + text + "' is not " + what + " (field " + member_text(m) + " is a " +
-                         lp::kind_name(f.kind) + ")");
+  const std::string of_field = " (field " + member_text(m) + " is a " + lp::kind_name(f.kind) + ")";
+  auto bad = [&](const char* what) { return ScriptFailure("'" + text + "' is not " + what + of_field); };
+  // A number the field's type cannot hold fails as a wrong value does, naming the field.
+  auto held = [&](auto check) {
+    try {
+      return check(text);
+    } catch (const ScriptSyntaxError& e) {
+      throw ScriptFailure(e.what() + of_field);
+    }
   };
   switch (f.kind) {
     case lp::ValueKind::Bool:
       if (auto b = parse_bool(text)) return *b;
       throw bad("true or false");
-    case lp::ValueKind::Int: {
-      auto n = parse_whole(text);
-      if (!n || *n < INT32_MIN || *n > INT32_MAX) throw bad("a whole number");
-      return static_cast<int>(*n);
-    }
+    case lp::ValueKind::Int:
+      return held(check_int);
     case lp::ValueKind::Float:
-      if (auto n = parse_number(text)) return static_cast<float>(*n);
-      throw bad("a number");
+      if (!parse_number(text)) throw bad("a number");
+      return held(check_float);
     case lp::ValueKind::String:
       return text;
     case lp::ValueKind::Vec3: {
       auto n = numbers_of(text);
       if (!n || n->size() != 3) throw bad("\"x y z\"");
+      held(check_floats);
       return lp::Vec3((*n)[0], (*n)[1], (*n)[2]);
     }
     case lp::ValueKind::Color: {
       auto n = numbers_of(text);
       if (!n || (n->size() != 3 && n->size() != 4)) throw bad("\"r g b a\"");
+      held(check_floats);
       return lp::Color{static_cast<float>((*n)[0]), static_cast<float>((*n)[1]), static_cast<float>((*n)[2]),
                        n->size() == 4 ? static_cast<float>((*n)[3]) : 1.0f};
     }
@@ -93,7 +96,11 @@ void Automation::add_builtin_commands() {
       "frame",
       [](const auto& a) {
         check_args(a, 0, 1, "frame [N]");
-        if (!a.empty() && (!parse_whole(a[0]) || *parse_whole(a[0]) < 0))
+        if (a.empty()) return;
+        if (const auto n = parse_number(a[0]); n && *n > k_max_frames)
+          throw ScriptSyntaxError(
+              fmt::format("{} frames are more than one command runs (at most {})", a[0], k_max_frames));
+        if (!parse_whole(a[0]) || *parse_whole(a[0]) < 0)
           throw ScriptSyntaxError("'" + a[0] + "' is not a frame count");
       },
       [](Automation& self, const auto& a) { self.run_frames(a.empty() ? 1 : *parse_whole(a[0])); });
@@ -101,20 +108,28 @@ void Automation::add_builtin_commands() {
       "dt",
       [](const auto& a) {
         check_args(a, 1, 1, "dt SECONDS");
-        if (check_number(a[0]) <= 0) throw ScriptSyntaxError("a frame delta must be above 0");
+        const double dt = check_number(a[0]);
+        if (dt <= 0) throw ScriptSyntaxError("a frame delta must be above 0");
+        if (dt > k_max_dt)
+          throw ScriptSyntaxError(
+              fmt::format("a frame delta of {} s is longer than the longest, {} s", a[0], k_max_dt));
       },
       [](Automation& self, const auto& a) { self.m_delta = *parse_number(a[0]); });
   add_command(
       "run",
       [](const auto& a) {
         check_args(a, 1, 1, "run SECONDS");
-        if (check_number(a[0]) < 0) throw ScriptSyntaxError("cannot run for negative time");
+        const double seconds = check_number(a[0]);
+        if (seconds < 0) throw ScriptSyntaxError("cannot run for negative time");
+        // Too long at the longest frame delta, it is too long at any: refused before the script runs.
+        if (seconds > k_max_dt * k_max_frames)
+          throw ScriptSyntaxError(
+              fmt::format("{} s is more than one command runs at any frame delta ({} frames of at most {} s)", a[0],
+                          k_max_frames, k_max_dt));
       },
       [](Automation& self, const auto& a) {
-        const double seconds = *parse_number(a[0]);
         // Counted in frames, not by adding deltas, so that "run 1" at 1/60 is exactly 60 frames.
-        const long frames = static_cast<long>(std::ceil(seconds / self.m_delta - 1e-6));
-        self.run_frames(frames);
+        self.run_frames(frames_for(*parse_number(a[0]), self.m_delta));
       });
   add_command(
       "call",
@@ -167,6 +182,7 @@ void Automation::add_builtin_commands() {
         check_args(a, 2, 2, "teleport OBJ \"x y z\"");
         auto n = numbers_of(a[1]);
         if (!n || n->size() != 3) throw ScriptSyntaxError("'" + a[1] + "' is not a position \"x y z\"");
+        check_floats(a[1]);
       },
       [](Automation& self, const auto& a) {
         const auto n = *numbers_of(a[1]);
@@ -211,8 +227,8 @@ void Automation::add_builtin_commands() {
         if (a[0] == "set") {
           check_args(a, 4, 4, "pref set KEY int|float|string VALUE");
           check_pref_type(a[2]);
-          if (a[2] == "int" && !parse_whole(a[3])) throw ScriptSyntaxError("'" + a[3] + "' is not a whole number");
-          if (a[2] == "float") check_number(a[3]);
+          if (a[2] == "int") check_int(a[3]);
+          if (a[2] == "float") check_float(a[3]);
         } else if (a[0] == "delete") {
           check_args(a, 2, 2, "pref delete KEY");
         } else if (a[0] == "clear") {
@@ -225,9 +241,9 @@ void Automation::add_builtin_commands() {
         lp::Settings& s = self.engine().settings();
         if (a[0] == "set") {
           if (a[2] == "int")
-            s.set_int(a[1], static_cast<int>(*parse_whole(a[3])));
+            s.set_int(a[1], *parse_int(a[3]));
           else if (a[2] == "float")
-            s.set_float(a[1], static_cast<float>(*parse_number(a[3])));
+            s.set_float(a[1], *parse_float(a[3]));
           else
             s.set_string(a[1], a[3]);
         } else if (a[0] == "delete") {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 #include <fmt/format.h>
 
@@ -55,20 +56,30 @@ std::optional<double> parse_number(std::string_view text) {
   return value;
 }
 
+namespace {
+// Calls `fn` with each word of a value whose words blanks or commas separate ("1 2 3", "1, 2, 3"), until
+// it returns false; returns whether every call returned true.
+template <class Fn>
+bool each_listed_word(std::string_view text, Fn fn) {
+  constexpr std::string_view separators = " \t,";
+  std::size_t i = 0;
+  while (true) {
+    const std::size_t start = text.find_first_not_of(separators, i);
+    if (start == std::string_view::npos) return true;
+    i = std::min(text.find_first_of(separators, start), text.size());
+    if (!fn(text.substr(start, i - start))) return false;
+  }
+}
+}  // namespace
+
 std::optional<std::vector<double>> numbers_of(std::string_view text) {
   std::vector<double> out;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == ',')) ++i;
-    std::size_t end = i;
-    while (end < text.size() && text[end] != ' ' && text[end] != '\t' && text[end] != ',') ++end;
-    if (end == i) break;
-    auto n = parse_number(text.substr(i, end - i));
-    if (!n) return std::nullopt;
-    out.push_back(*n);
-    i = end;
-  }
-  if (out.empty()) return std::nullopt;
+  const bool all = each_listed_word(text, [&](std::string_view word) {
+    const auto n = parse_number(word);
+    if (n) out.push_back(*n);
+    return n.has_value();
+  });
+  if (!all || out.empty()) return std::nullopt;
   return out;
 }
 
@@ -119,6 +130,31 @@ std::optional<long> parse_whole(std::string_view text) {
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
   return value;
+}
+
+std::optional<float> parse_float(std::string_view text) {
+  const auto n = parse_number(text);
+  if (!n) return std::nullopt;
+  // Rounded to a float, a number past the float range becomes infinite.
+  const auto f = static_cast<float>(*n);
+  if (!std::isfinite(f)) return std::nullopt;
+  return f;
+}
+
+std::optional<int> parse_int(std::string_view text) {
+  const auto n = parse_whole(text);
+  if (!n || *n < std::numeric_limits<int>::min() || *n > std::numeric_limits<int>::max()) return std::nullopt;
+  return static_cast<int>(*n);
+}
+
+long frames_for(double seconds, double delta) {
+  const double frames = std::ceil(seconds / delta - 1e-6);
+  // Compared before any cast: a count past a long's range has no whole number to become.
+  if (!(frames <= static_cast<double>(k_max_frames)))
+    throw ScriptSyntaxError(
+        fmt::format("{} s at a frame delta of {} s is more than {} frames, the most one command runs", seconds, delta,
+                    k_max_frames));
+  return frames > 0 ? static_cast<long>(frames) : 0;
 }
 
 std::string format_vec(const lp::Vec3& v) {
@@ -204,6 +240,30 @@ double check_number(std::string_view word) {
   auto n = parse_number(word);
   if (!n) throw ScriptSyntaxError("'" + std::string(word) + "' is not a number");
   return *n;
+}
+
+float check_float(std::string_view word) {
+  check_number(word);
+  if (auto f = parse_float(word)) return *f;
+  constexpr float most = std::numeric_limits<float>::max();
+  throw ScriptSyntaxError(fmt::format("'{}' is out of the float range {} to {}", word, -most, most));
+}
+
+int check_int(std::string_view word) {
+  if (auto n = parse_int(word)) return *n;
+  // Digits, with a sign or without, that no int holds (nor, past 19 digits, a long).
+  const std::string_view digits = word.substr(!word.empty() && word.front() == '-' ? 1 : 0);
+  if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos)
+    throw ScriptSyntaxError("'" + std::string(word) + "' is not a whole number");
+  throw ScriptSyntaxError(fmt::format("'{}' is out of the int range {} to {}", word, std::numeric_limits<int>::min(),
+                                      std::numeric_limits<int>::max()));
+}
+
+void check_floats(std::string_view value) {
+  each_listed_word(value, [](std::string_view word) {
+    check_float(word);
+    return true;
+  });
 }
 
 void check_pref_type(std::string_view type) {

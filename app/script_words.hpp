@@ -62,6 +62,25 @@ std::optional<double> parse_number(std::string_view text);
 /** A whole number ("3", "-1"); nullopt for anything else. */
 std::optional<long> parse_whole(std::string_view text);
 
+/** A number that a float holds: parse_number's, nullopt also when it is too large for a float. */
+std::optional<float> parse_float(std::string_view text);
+
+/** A whole number that an int holds; nullopt for anything else. */
+std::optional<int> parse_int(std::string_view text);
+
+/** The most frames one `frame` or `run` command runs: over four and a half hours of play at 1/60 s. */
+inline constexpr long k_max_frames = 1'000'000;
+
+/** The longest frame delta `dt` takes, in seconds: longer than a level's whole countdown. */
+inline constexpr double k_max_dt = 60;
+
+/**
+ * The frames `run SECONDS` takes at frame delta `delta`: SECONDS / delta rounded up, so that "run 1" at
+ * 1/60 is exactly 60 frames. More than k_max_frames (a time so long, or a delta so short, that the count
+ * would not even fit a number) throws ScriptSyntaxError.
+ */
+long frames_for(double seconds, double delta);
+
 /** `true` or `false`; nullopt for anything else. */
 std::optional<bool> parse_bool(std::string_view text);
 
@@ -109,6 +128,12 @@ void check_args(const std::vector<std::string>& args, std::size_t least, std::si
 void check_bool(std::string_view word);
 /** The word's number. */
 double check_number(std::string_view word);
+/** The word's number, which a float must hold. */
+float check_float(std::string_view word);
+/** The word's whole number, which an int must hold. */
+int check_int(std::string_view word);
+/** Each number of a value such as "x y z" must be one that a float holds. */
+void check_floats(std::string_view value);
 /** int, float or string. */
 void check_pref_type(std::string_view type);
 

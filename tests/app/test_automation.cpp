@@ -8,6 +8,7 @@
 
 #include "engine/core/engine.hpp"
 #include "engine/core/registry.hpp"
+#include "engine/core/settings.hpp"
 #include "engine/platform/log.hpp"
 #include "engine/setup/engine_setup.hpp"
 #include "tests/support/test_behaviours.hpp"
@@ -149,6 +150,16 @@ class Runner : public ::testing::Test {
     m_out.str("");
     m_err.str("");
     return m_automation->run_text("test.lps", text);
+  }
+
+  // Each line, after a call that would count if it ran, is a syntax error whose message holds the text
+  // given, so that nothing of the script runs.
+  template <std::size_t N>
+  void expect_syntax_errors_after_a_call(const char* const (&cases)[N][2]) {
+    for (const auto& c : cases) {
+      EXPECT_EQ(run(std::string("call \"Main Camera\" Counter.Add\n") + c[0] + "\n"), 2) << c[0];
+      EXPECT_NE(m_err.str().find(c[1]), std::string::npos) << c[0] << ": " << m_err.str();
+    }
   }
 
   // The runner's own scenes, with the test behaviours; nothing here needs physics.
@@ -341,11 +352,112 @@ TEST_F(Runner, SyntaxErrorsRunNothingAndNameTheirLine) {
       {"set Car count 1", "test.lps:2: 'count' is not CLASS.NAME"},
       {"fly away", "test.lps:2: unknown command 'fly'"},
   };
+  expect_syntax_errors_after_a_call(cases);
+  EXPECT_EQ(counter->count, 0);
+}
+
+// Numbers a command's type cannot hold, and frame counts past what one command runs, are refused like NaN
+// and negative numbers are: a syntax error naming the line, before anything runs.
+TEST_F(Runner, NumbersOutOfRangeAreSyntaxErrorsNamingTheLine) {
+  const char* cases[][2] = {
+      {"run 1e300",
+       "test.lps:2: 1e300 s is more than one command runs at any frame delta (1000000 frames of at most 60 s)"},
+      {"run 1e18", "test.lps:2: 1e18 s is more than one command runs at any frame delta"},
+      {"run 60000001", "test.lps:2: 60000001 s is more than one command runs"},
+      {"frame 1000001", "test.lps:2: 1000001 frames are more than one command runs (at most 1000000)"},
+      {"frame 99999999999999999999", "test.lps:2: 99999999999999999999 frames are more than one command runs"},
+      {"frame 1e300", "test.lps:2: 1e300 frames are more than one command runs"},
+      {"dt 60.5", "test.lps:2: a frame delta of 60.5 s is longer than the longest, 60 s"},
+      {"dt 1e300", "test.lps:2: a frame delta of 1e300 s is longer than the longest, 60 s"},
+      {"pref set K int 4294967297", "test.lps:2: '4294967297' is out of the int range -2147483648 to 2147483647"},
+      {"pref set K int 2147483648", "test.lps:2: '2147483648' is out of the int range"},
+      {"pref set K int -2147483649", "test.lps:2: '-2147483649' is out of the int range"},
+      {"pref set K int 99999999999999999999", "test.lps:2: '99999999999999999999' is out of the int range"},
+      {"pref set K int 1.5", "test.lps:2: '1.5' is not a whole number"},
+      {"pref set K float 1e39", "test.lps:2: '1e39' is out of the float range -3.4028235e+38 to 3.4028235e+38"},
+      {"pref set K float -3.5e38", "test.lps:2: '-3.5e38' is out of the float range"},
+      {"teleport Car \"1e308 1e308 1e308\"", "test.lps:2: '1e308' is out of the float range"},
+      {"teleport Car \"0, 0, -1e39\"", "test.lps:2: '-1e39' is out of the float range"},
+      // Not finite, as before.
+      {"run inf", "test.lps:2: 'inf' is not a number"},
+      {"dt nan", "test.lps:2: 'nan' is not a number"},
+      {"pref set K float inf", "test.lps:2: 'inf' is not a number"},
+      {"teleport Car \"nan 0 0\"", "test.lps:2: 'nan 0 0' is not a position"},
+  };
+  expect_syntax_errors_after_a_call(cases);
+  EXPECT_EQ(counter->count, 0);
+  EXPECT_EQ(m_engine.clock().frame_count(), 0u);
+  EXPECT_FALSE(m_engine.settings().has_key("K"));
+  EXPECT_EQ(car->transform().position(), lp::Vec3(0, 0, 0));
+}
+
+TEST_F(Runner, AFrameCountThatTheDeltaMakesTooLargeStopsTheScriptAtThatLine) {
+  // A delta too short for `run 1` to count in frames: known only once the earlier lines have run.
+  EXPECT_EQ(run("call \"Main Camera\" Counter.Add\ndt 1e-320\nrun 1\ncall \"Main Camera\" Counter.Add\n"), 2);
+  EXPECT_NE(m_err.str().find("test.lps:3: run 1: 1 s at a frame delta of 1e-320 s is more than 1000000 frames, the "
+                             "most one command runs"),
+            std::string::npos)
+      << m_err.str();
+  EXPECT_EQ(counter->count, 1);
+  EXPECT_EQ(m_engine.clock().frame_count(), 0u);
+  EXPECT_EQ(run("dt 0.0000001\nrun 1\n"), 2);
+  EXPECT_NE(m_err.str().find("test.lps:2: run 1: 1 s at a frame delta of 1e-07 s is more than 1000000 frames"),
+            std::string::npos)
+      << m_err.str();
+}
+
+TEST_F(Runner, NumbersAtTheEndsOfTheirRangesStillWork) {
+  EXPECT_EQ(run("pref set Top int 2147483647\n"
+                "pref set Bottom int -2147483648\n"
+                "pref set Big float 3.4e38\n"
+                "pref set Tiny float 1e-50\n"
+                "expect pref Top int 2147483647\n"
+                "expect pref Bottom int -2147483648\n"
+                "expect pref Big float 3.4e38\n"
+                "expect pref Tiny float 0\n"
+                "teleport Car \"3.4e38 0 -3.4e38\"\n"
+                "expect position Car \"3.4e38 0 -3.4e38\"\n"
+                "frame 0\n"
+                "expect frame 0\n"
+                "dt 60\n"
+                "run 60\n"
+                "expect frame 1\n"
+                "dt 1e-320\n"
+                "frame\n"
+                "expect frame 2\n"),
+            0)
+      << m_err.str();
+}
+
+// `set` and `call` read a value by the field's or argument's kind when the line runs: a number that kind
+// cannot hold fails the line as any wrong value does, naming the field, and leaves the field as it was.
+TEST_F(Runner, SetAndCallRefuseNumbersTheirKindCannotHold) {
+  const char* cases[][2] = {
+      {"set \"Main Camera\" Counter.count 4294967297",
+       "'4294967297' is out of the int range -2147483648 to 2147483647 (field Counter.count is a int)"},
+      {"set \"Main Camera\" Counter.count -2147483649", "'-2147483649' is out of the int range"},
+      {"set \"Main Camera\" Counter.items[0] 99999999999999999999", "(field Counter.items[0] is a int)"},
+      {"set static Session.visits 2147483648", "'2147483648' is out of the int range"},
+      {"set \"Main Camera\" Counter.speed 1e39",
+       "'1e39' is out of the float range -3.4028235e+38 to 3.4028235e+38 (field Counter.speed is a float)"},
+      {"set \"Main Camera\" Counter.speed nan", "'nan' is not a number (field Counter.speed is a float)"},
+      {"set \"Main Camera\" Counter.offset \"1 2 1e39\"", "'1e39' is out of the float range"},
+      {"set \"Main Camera\" Counter.offset \"1e308 0 0\"", "(field Counter.offset is a vector)"},
+      {"set \"Main Camera\" Counter.tint \"0 1 0 -1e39\"", "'-1e39' is out of the float range"},
+      {"call \"Main Camera\" Counter.AddAmount 4294967297", "'4294967297' is not an int argument"},
+      {"call \"Main Camera\" Counter.Scale 1e39", "'1e39' is not a float argument"},
+  };
+  lp_test::Session::visits = 3;
   for (const auto& c : cases) {
-    EXPECT_EQ(run(std::string("call \"Main Camera\" Counter.Add\n") + c[0] + "\n"), 2) << c[0];
-    EXPECT_NE(m_err.str().find(c[1]), std::string::npos) << m_err.str();
+    EXPECT_EQ(run(std::string(c[0]) + "\n"), 1) << c[0];
+    EXPECT_NE(m_err.str().find(std::string("test.lps:1: ") + c[0] + ": "), std::string::npos) << m_err.str();
+    EXPECT_NE(m_err.str().find(c[1]), std::string::npos) << c[0] << ": " << m_err.str();
   }
   EXPECT_EQ(counter->count, 0);
+  EXPECT_EQ(counter->speed, 1);
+  EXPECT_EQ(counter->offset, lp::Vec3(0, 0, 0));
+  EXPECT_TRUE(counter->items.empty());
+  EXPECT_EQ(lp_test::Session::visits, 3);
 }
 
 TEST_F(Runner, LoadWaitsForTheSceneOrReportsWhyNot) {
