@@ -1,6 +1,7 @@
 #include "engine/core/math.hpp"
 
 #include <cmath>
+#include <limits>
 
 namespace lp {
 
@@ -26,6 +27,16 @@ Vec3 quat_to_euler(const Quat& q) {
   Vec3 deg = glm::degrees(Vec3(x, y, z));
   if (deg.y < 0) deg.y += 360.0f;
   return deg;
+}
+
+int clamp_to_int(double v) {
+  constexpr int lowest = std::numeric_limits<int>::min();
+  constexpr int highest = std::numeric_limits<int>::max();
+  if (std::isnan(v)) return 0;
+  // Both ends are exact as doubles; only a value between them may be cast.
+  if (v <= lowest) return lowest;
+  if (v >= highest) return highest;
+  return static_cast<int>(v);
 }
 
 }  // namespace lp

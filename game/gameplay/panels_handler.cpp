@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "engine/core/engine.hpp"
+#include "engine/core/math.hpp"
 #include "engine/core/registry.hpp"
 #include "engine/core/settings.hpp"
 #include "engine/media/animator.hpp"
@@ -103,7 +104,7 @@ void PanelsHandler_ZR61::on_update() {
   lp::Engine& engine = lp::engine();
   if (engine.clock().time_scale() != 0) {
     mtime += static_cast<float>(engine.clock().delta());
-    timeGame = static_cast<int>(mtime);
+    timeGame = lp::clamp_to_int(mtime);
     if (finalTime) {
       finalTime->text = time_recorded_text(timeGame);
     } else if (!m_warned_no_time_text) {

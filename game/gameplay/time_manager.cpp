@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "engine/core/engine.hpp"
+#include "engine/core/math.hpp"
 #include "engine/core/registry.hpp"
 #include "engine/media/audio_source.hpp"
 #include "engine/platform/log.hpp"
@@ -40,8 +41,9 @@ bool call_dialog(lp::GameObject* object, std::string_view looked_up_as, std::str
 std::string countdown_text(float seconds_left) {
   // A frame longer than the time left would otherwise show negative seconds ("00:0-1").
   const float t = std::max(seconds_left, 0.0f);
-  const int seconds = static_cast<int>(t) % 60;
-  const int minutes = static_cast<int>(std::abs(t / 60.0f));
+  // Held to int's range: a countdown a script or a scene set to 1e30 (or to infinity) casts to no int.
+  const int seconds = lp::clamp_to_int(t) % 60;
+  const int minutes = lp::clamp_to_int(std::abs(t / 60.0f));
   // A leading "0" before the minutes, however many digits they have; seconds below 10 get a "0" too.
   return fmt::format("0{}:{:02}", minutes, seconds);
 }

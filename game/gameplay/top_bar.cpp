@@ -1,5 +1,7 @@
 #include "game/gameplay/top_bar.hpp"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "engine/core/engine.hpp"
@@ -8,6 +10,7 @@
 #include "engine/media/ui.hpp"
 #include "engine/platform/log.hpp"
 #include "game/gameplay/mission_start.hpp"
+#include "game/state/progression.hpp"
 #include "game/state/stored_keys.hpp"
 
 namespace liftpark {
@@ -27,7 +30,10 @@ void LevelBanner::on_start() {
   if (!text) return;
   const bool elevated = missionstart_ZR61::IsElevated_Game;
   const int stored = lp::engine().settings().get_int(keys::level_key(elevated), 0);
-  text->text = fmt::format("LEVEL {}", stored + 1);
+  // Levels count from 1 on screen. A stored number outside the mode's levels (a damaged store, a hand-edited
+  // one) shows as the nearest level: never "LEVEL 10000", nor a number that wraps round past the largest int.
+  const int last = elevated ? k_last_elevated_level : k_last_ramp_level;
+  text->text = fmt::format("LEVEL {}", std::clamp(stored, 0, last) + 1);
 }
 
 void ModeGoal::on_start() {

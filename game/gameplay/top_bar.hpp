@@ -13,7 +13,8 @@ struct Registry;
 namespace liftpark {
 
 /** Writes "LEVEL n" into the Text on its own object when it starts: the stored level of the mode being
- *  played ("level_number" in Elevated mode, "level_numberMR" in Ramp mode), plus one. */
+ *  played ("level_number" in Elevated mode, "level_numberMR" in Ramp mode), plus one. A stored number
+ *  outside the mode's levels shows as the nearest of them ("LEVEL 1" or "LEVEL 70" in Elevated mode). */
 class LevelBanner : public lp::Behaviour {
  public:
   void on_start() override;

@@ -2,7 +2,10 @@
 // Euler angles as the scene files and the editor give them.
 
 #include <cmath>
+#include <limits>
+#include <utility>
 
+#include "engine/core/math.hpp"
 #include "tests/engine/core_test_support.hpp"
 
 namespace lp::test {
@@ -154,6 +157,33 @@ TEST_F(TransformTest, EulerAnglesRoundTrip) {
   // The axis order: z first, then x, then y.
   EXPECT_TRUE(same_rotation(euler_to_quat({10, 20, 30}),
                             euler_to_quat({0, 20, 0}) * euler_to_quat({10, 0, 0}) * euler_to_quat({0, 0, 30})));
+}
+
+// Times and counts a scene or a script set to anything: cut toward zero like a cast, held to int's range.
+TEST(ClampToInt, CutsTowardZeroAndHoldsToTheIntRange) {
+  constexpr int lowest = std::numeric_limits<int>::min();
+  constexpr int highest = std::numeric_limits<int>::max();
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  const std::pair<double, int> cases[] = {
+      {0, 0},
+      {2.9, 2},
+      {-2.9, -2},
+      {39.99f, 39},
+      {2147483646.5, 2147483646},
+      {-2147483647.5, -2147483647},
+      {2147483647.0, highest},
+      {2147483647.5, highest},
+      {2147483648.0, highest},
+      {-2147483648.0, lowest},
+      {-2147483648.9, lowest},
+      {-2147483649.0, lowest},
+      {1e30, highest},
+      {-1e30, lowest},
+      {inf, highest},
+      {-inf, lowest},
+      {std::nan(""), 0},
+  };
+  for (const auto& [v, want] : cases) EXPECT_EQ(clamp_to_int(v), want) << v;
 }
 
 }  // namespace

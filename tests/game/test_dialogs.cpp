@@ -2,6 +2,7 @@
 // interstitial cadence, the next-level button's progress, the restart after time-up and the hit count.
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -307,6 +308,11 @@ TEST_F(Dialogs, PlayTimeIsRecordedInWholeSecondsWhileTheClockRuns) {
   EXPECT_EQ(m_scene->panels.final_time->text, time_recorded_text(dialogs->timeGame));
   frames(60);
   EXPECT_EQ(dialogs->timeGame, static_cast<int>(dialogs->mtime));
+  // A play time set past what an int counts (by a script) is recorded as the most it holds, not a bad cast.
+  dialogs->mtime = 1e30f;
+  frames(1);
+  EXPECT_EQ(dialogs->timeGame, std::numeric_limits<int>::max());
+  EXPECT_EQ(m_scene->panels.final_time->text, "Time recorded: 2147483647 Sec");
 }
 
 TEST_F(Dialogs, TheDelayedButtonsSettingStartsTheOpenDialogsAnimator) {

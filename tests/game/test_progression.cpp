@@ -1,5 +1,6 @@
 // The next-level rule: which stored key advances, when a mission opens, and which event goes out.
 
+#include <limits>
 #include <optional>
 
 #include "engine/core/settings.hpp"
@@ -21,6 +22,9 @@ struct ProgressCase {
   std::optional<const char*> event_value;  // the "LevelNumber" event, or none
 };
 
+constexpr int k_lowest = std::numeric_limits<int>::min();
+constexpr int k_highest = std::numeric_limits<int>::max();
+
 class Progression : public GameTest {};
 
 TEST_F(Progression, AdvancesTheModesLevelOrOpensTheSecondMission) {
@@ -34,6 +38,12 @@ TEST_F(Progression, AdvancesTheModesLevelOrOpensTheSecondMission) {
       {"Ramp 29: the last level", false, 29, 1, 0, 2, std::nullopt},
       {"Ramp above the last level", false, 31, std::nullopt, 31, 2, std::nullopt},
       {"Ramp 68 is above its last level", false, 68, std::nullopt, 68, 2, std::nullopt},
+      // The ends of the int range: the rule as it stands, and no step past either end.
+      {"Elevated at the largest int", true, k_highest, std::nullopt, k_highest, 2, std::nullopt},
+      {"Ramp at the largest int", false, k_highest, 3, k_highest, 2, std::nullopt},
+      {"Elevated -1 counts as below the last level", true, -1, std::nullopt, 0, std::nullopt, "0"},
+      {"Elevated at the smallest int", true, k_lowest, std::nullopt, k_lowest + 1, std::nullopt, "-2147483647"},
+      {"Ramp at the smallest int", false, k_lowest, std::nullopt, k_lowest + 1, std::nullopt, "-2147483647"},
   };
   m_engine.scenes().set_build_list({"StartUp", "MainMenu", "MissionSelection", "LevelSelection_ZR61"});
   for (const auto& c : cases) {

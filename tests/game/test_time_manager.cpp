@@ -1,6 +1,10 @@
 // The countdown against the gameplay dialog controller: time-up raised once, the pause action's steps.
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <utility>
 
 #include "engine/media/audio_source.hpp"
 #include "engine/media/ui.hpp"
@@ -136,6 +140,22 @@ TEST_F(Countdown, PauseWithoutADialogControllerStopsAtThatStep) {
   EXPECT_FALSE(TimeManager_ZR61::isGamePaused);
   EXPECT_TRUE(m_controls->active_self());
   EXPECT_EQ(m_engine.clock().time_scale(), 1);
+}
+
+TEST(CountdownText, MinutesAndSecondsOfAnyTimeLeft) {
+  constexpr float inf = std::numeric_limits<float>::infinity();
+  const std::pair<float, const char*> cases[] = {
+      {40, "00:40"},   {39.5f, "00:39"}, {61, "01:01"},   {600, "010:00"},
+      {0.4f, "00:00"}, {-1.2f, "00:00"}, {-inf, "00:00"}, {std::nanf(""), "00:00"},
+  };
+  for (const auto& [left, shown] : cases) EXPECT_EQ(countdown_text(left), shown) << left;
+  // Past what an int counts (a countdown a script or a scene set to 1e30, or infinity): a time in the same
+  // form, held at the most whole seconds an int holds, where a cast would have no whole number to give.
+  for (const float huge : {1e30f, inf}) {
+    const std::string shown = countdown_text(huge);
+    EXPECT_EQ(shown, countdown_text(std::numeric_limits<float>::max())) << huge;
+    EXPECT_TRUE(shown.starts_with("0") && shown.ends_with(":07")) << shown;
+  }
 }
 
 }  // namespace
