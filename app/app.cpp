@@ -13,6 +13,7 @@
 #include <thread>
 
 #include <CLI/CLI.hpp>
+#include <fmt/format.h>
 
 #include "app/analytics_commands.hpp"
 #include "app/automation.hpp"
@@ -88,6 +89,25 @@ void check_game_content(lp::SceneFiles& files, std::vector<std::string>& errors)
   for (const std::string& e : liftpark::check_gameplay_content(roots)) errors.push_back(file + ": " + e);
 }
 
+// The time options' bounds: a run's frame count, seconds / dt, always fits the frame counter. The longest
+// frame is the runner's (k_max_dt).
+constexpr double k_max_seconds = 1e7;  // about 115 days
+constexpr double k_min_dt = 1e-6;
+
+// A number in [lo, hi]; NaN and infinities are refused, which the library's own range check lets through.
+CLI::Validator finite_within(double lo, double hi) {
+  return CLI::Validator(
+      [lo, hi](std::string& text) -> std::string {
+        double value = 0;
+        const char* end = text.data() + text.size();
+        const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+        if (ec != std::errc() || ptr != end || !std::isfinite(value) || value < lo || value > hi)
+          return fmt::format("{} is not a number from {} to {}", text, lo, hi);
+        return {};
+      },
+      fmt::format("NUMBER in [{} - {}]", lo, hi));
+}
+
 int fail(const std::string& message) {
   std::cerr << "liftpark: " << message << '\n';
   return 1;
@@ -145,10 +165,10 @@ int run(int argc, char** argv, lp::ClassList extra) {
                      ->type_name("FILE");
   auto* o_seconds = cli.add_option("--seconds", seconds, "Stop after S seconds of unscaled game time")
                         ->type_name("S")
-                        ->check(CLI::NonNegativeNumber);
+                        ->check(finite_within(0, k_max_seconds));
   cli.add_option("--dt", options.dt, "Unscaled seconds per frame (default 1/60)")
       ->type_name("D")
-      ->check(CLI::PositiveNumber);
+      ->check(finite_within(k_min_dt, k_max_dt));
   auto* o_scene = cli.add_option("--scene", scene, "Start in scene NAME instead of the first of the build list")
                       ->type_name("NAME");
   auto* o_check = cli.add_flag("--check-content", options.check_content,
