@@ -3,8 +3,10 @@
 // (Json). nlohmann's DOM costs more to build and free than the whole rest of a scene build, so files are
 // read through its SAX interface instead.
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -48,6 +50,12 @@ class Json {
   bool is_number_integer() const { return type() == JsonDoc::Type::Int || type() == JsonDoc::Type::Uint; }
   bool is_number_unsigned() const { return type() == JsonDoc::Type::Uint; }
   bool is_number() const { return is_number_integer() || type() == JsonDoc::Type::Float; }
+  /** A number that a float holds without turning into an infinity (fields and transforms are floats). */
+  bool is_float() const {
+    if (!is_number()) return false;
+    const double v = number();
+    return std::isfinite(v) && std::abs(v) <= static_cast<double>(std::numeric_limits<float>::max());
+  }
   bool is_string() const { return type() == JsonDoc::Type::String; }
   bool is_array() const { return type() == JsonDoc::Type::Array; }
   bool is_object() const { return type() == JsonDoc::Type::Object; }

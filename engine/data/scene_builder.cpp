@@ -251,7 +251,7 @@ const JsonFile* Builder::prefab(const std::string& name, const Source& src, Plac
 }
 
 std::optional<Vec3> Builder::read_vec3(const Json& j, const Source& src, PlacePtr at, const char* key) {
-  if (j.is_array() && j.size() == 3 && j[0].is_number() && j[1].is_number() && j[2].is_number())
+  if (j.is_array() && j.size() == 3 && j[0].is_float() && j[1].is_float() && j[2].is_float())
     return Vec3(j[0].f(), j[1].f(), j[2].f());
   std::string message = "'";
   message += key;
@@ -721,7 +721,7 @@ std::optional<Scalar> Builder::convert(const Json& j, const FieldInfo& f, const 
   auto number3 = [&](std::size_t from, std::size_t to) {
     if (!j.is_array() || j.size() < from || j.size() > to) return false;
     for (const Json x : j)
-      if (!x.is_number()) return false;
+      if (!x.is_float()) return false;
     return true;
   };
   switch (f.kind) {
@@ -737,8 +737,8 @@ std::optional<Scalar> Builder::convert(const Json& j, const FieldInfo& f, const 
       }
       return wrong("an int (a whole number)");
     case ValueKind::Float:
-      if (j.is_number()) return Scalar(j.f());
-      return wrong("a number");
+      if (j.is_float()) return Scalar(j.f());
+      return wrong(j.is_number() ? "a number within the float range" : "a number");
     case ValueKind::String:
       if (j.is_string()) return Scalar(j.str());
       return wrong("a string");
