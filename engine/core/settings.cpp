@@ -137,8 +137,10 @@ void Settings::written(Change change, std::string_view key, WriteError error) {
 }
 
 void Settings::retry_unsaved() {
+  // A retry that fails again stops here quietly: the player has heard of that change already, and the
+  // changes still owed wait for the next one that succeeds.
   if (m_unsaved_all) {
-    if (WriteError error = m_backing->erase_all()) return fail(Change::DeleteAll, {}, std::move(*error));
+    if (m_backing->erase_all()) return;
     m_unsaved_all = false;
     // The delete took the keys written since it first failed with it.
     for (const auto& entry : m_values) m_unsaved.emplace(entry.first);
@@ -146,9 +148,7 @@ void Settings::retry_unsaved() {
   const std::size_t owed = m_unsaved.size();
   for (auto it = m_unsaved.begin(); it != m_unsaved.end();) {
     const auto value = m_values.find(*it);
-    const bool present = value != m_values.end();
-    if (WriteError error = present ? m_backing->save(*it, value->second) : m_backing->erase(*it))
-      return fail(present ? Change::Save : Change::Delete, *it, std::move(*error));
+    if (value != m_values.end() ? m_backing->save(*it, value->second) : m_backing->erase(*it)) return;
     it = m_unsaved.erase(it);
   }
   log::info("settings: saved the {} change{} that had not reached {} before", owed, owed == 1 ? "" : "s",

@@ -84,11 +84,11 @@ class Settings {
 
   /**
    * Changes that did not reach the file are tried again after the next one that does, so progress lost to
-   * a full disk is saved once there is room. Each failure is logged and handed to the listener (one; a
-   * later call replaces it), which may show it to the player.
+   * a full disk is saved once there is room. Each change that fails is logged and handed to the listener
+   * (one; a later call replaces it), which may show it to the player.
    */
   void set_write_listener(WriteListener listener) { m_listener = std::move(listener); }
-  /** How many changes have failed to reach the file in this run, retries included. */
+  /** How many changes have failed to reach the file in this run (a failed retry is not a new one). */
   std::uint64_t write_failures() const { return m_failures; }
   /** The latest failure; none before the first. */
   const std::optional<WriteFailure>& last_write_failure() const { return m_last_failure; }

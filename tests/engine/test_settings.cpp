@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <map>
 #include <random>
 #include <regex>
 #include <sstream>
@@ -495,6 +496,70 @@ TEST_F(SettingsTest, DataDirectoryThatCannotBeCreatedThrowsNamingIt) {
 }
 
 // ---- a full disk, missing rights ----
+
+// A disk in memory that can be made full: while full, every change fails.
+class FakeDisk final : public Settings::Backing {
+ public:
+  explicit FakeDisk(std::map<std::string, Value>& keys, const bool& full) : m_keys(keys), m_full(full) {}
+  Settings::WriteError save(std::string_view key, const Value& value) override {
+    if (m_full) return std::string("disk full");
+    m_keys.insert_or_assign(std::string(key), value);
+    return std::nullopt;
+  }
+  Settings::WriteError erase(std::string_view key) override {
+    if (m_full) return std::string("disk full");
+    m_keys.erase(std::string(key));
+    return std::nullopt;
+  }
+  Settings::WriteError erase_all() override {
+    if (m_full) return std::string("disk full");
+    m_keys.clear();
+    return std::nullopt;
+  }
+  fs::path file() const override { return "/fake/settings.db"; }
+
+ private:
+  std::map<std::string, Value>& m_keys;
+  const bool& m_full;
+};
+
+TEST_F(SettingsTest, ChangesThatFailedAreMadeOnTheDiskByTheNextChangeThatSucceeds) {
+  std::map<std::string, Value> disk;
+  bool full = false;
+  Settings settings(std::make_unique<FakeDisk>(disk, full), {});
+  std::vector<std::string> heard;
+  settings.set_write_listener([&](const Settings::WriteFailure& failure) { heard.push_back(failure.what()); });
+  settings.set_int("a", 1);
+  settings.set_int("b", 2);
+
+  full = true;
+  settings.set_int("a", 10);
+  settings.delete_key("b");
+  settings.set_int("c", 3);
+  EXPECT_FALSE(settings.all_saved());
+  EXPECT_EQ(settings.get_int("a"), 10);
+  EXPECT_EQ(disk, (std::map<std::string, Value>{{"a", 1}, {"b", 2}}));
+  full = false;
+  settings.set_int("d", 4);
+  EXPECT_TRUE(settings.all_saved());
+  EXPECT_EQ(disk, (std::map<std::string, Value>{{"a", 10}, {"c", 3}, {"d", 4}}));
+
+  // A delete of every key that failed comes first, then the keys written since it.
+  full = true;
+  settings.delete_all();
+  settings.set_string("e", "five");
+  full = false;
+  settings.set_int("f", 6);
+  EXPECT_TRUE(settings.all_saved());
+  EXPECT_EQ(disk, (std::map<std::string, Value>{{"e", std::string("five")}, {"f", 6}}));
+
+  EXPECT_EQ(heard, (std::vector<std::string>{"save key 'a'", "delete key 'b'", "save key 'c'", "delete all keys",
+                                             "save key 'e'"}));
+  EXPECT_EQ(settings.write_failures(), heard.size());
+  EXPECT_EQ(settings.last_write_failure()->reason, "disk full");
+  EXPECT_EQ(lp::log::count_containing("settings: could not "), heard.size());
+  EXPECT_EQ(lp::log::count_containing("could not delete key 'b' in /fake/settings.db: disk full"), 1u);
+}
 
 // What a child found wrong, printed as it is found; the child's exit code says whether there was any.
 class Problems {
