@@ -242,8 +242,11 @@ int run(int argc, char** argv, lp::ClassList extra) {
     ~LogReset() { lp::log::init(nullptr); }
   } log_reset;
 
+  // Held to the end of the run: a second copy on the same directory would lose the writes of both.
+  std::unique_ptr<DataDirLock> data_lock;
   std::unique_ptr<lp::Settings> settings;
   try {
+    data_lock = std::make_unique<DataDirLock>(data_path);
     settings = lp::open_settings(data_path);
   } catch (const std::exception& e) {
     return fail(e.what());
@@ -290,6 +293,19 @@ int run(int argc, char** argv, lp::ClassList extra) {
   engine.scenes().set_build_list(std::move(build_list));
   engine.scenes().set_source(&files);
   engine.set_settings(std::move(settings));
+#ifdef LP_WINDOW
+  // The player sees that progress was not saved; the store tries again at the next change. Headless runs
+  // have the store's log line, and the runner fails a script on it.
+  struct NoticeReset {
+    lp::Engine& engine;
+    ~NoticeReset() { engine.settings().set_write_listener({}); }
+  } notice_reset{engine};
+  if (window) {
+    engine.settings().set_write_listener([w = window.get()](const lp::Settings::WriteFailure& failure) {
+      w->show_notice("Progress could not be saved: " + failure.reason, k_save_notice_seconds);
+    });
+  }
+#endif
 
   if (options.script) {
     Automation automation(engine, std::cout, std::cerr);

@@ -10,6 +10,7 @@
 #include "engine/core/engine.hpp"
 #include "engine/core/object_path.hpp"
 #include "engine/core/registry.hpp"
+#include "engine/core/settings.hpp"
 
 namespace liftpark_app {
 
@@ -166,6 +167,8 @@ int Automation::run_file(const std::filesystem::path& file) {
 void Automation::run_line(const ScriptLine& line) {
   const Command& command = m_commands.at(line.words[0]);
   const std::vector<std::string> args(line.words.begin() + 1, line.words.end());
+  const lp::Settings& settings = m_engine.settings();
+  const std::uint64_t failures = settings.write_failures();
   try {
     command.run(*this, args);
   } catch (const ExpectationFailed&) {
@@ -176,6 +179,13 @@ void Automation::run_line(const ScriptLine& line) {
     throw ScriptSyntaxError(joined(line.words) + ": " + e.what());
   } catch (const lp::RegistryError& e) {
     throw ScriptFailure(joined(line.words) + ": " + e.what());
+  }
+  // Progress that did not reach the disk fails the run, or the script would pass while the progress is lost.
+  if (const std::uint64_t failed = settings.write_failures() - failures; failed > 0) {
+    const lp::Settings::WriteFailure& last = *settings.last_write_failure();
+    throw ScriptFailure(fmt::format("{}: could not {} in {}: {}{}", joined(line.words), last.what(),
+                                    settings.file().string(), last.reason,
+                                    failed > 1 ? fmt::format(" ({} changes failed)", failed) : ""));
   }
 }
 

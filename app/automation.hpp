@@ -3,9 +3,10 @@
 // at a time, driving the engine's clock with exact frame deltas. The language is written down in
 // docs/automation.md.
 //
-// Exit codes of a script run: 0 every expectation held; 1 a line failed (an expectation, or a command that
-// could not be carried out); 2 the script cannot be read, has a syntax error or an unknown command. The
-// whole script is parsed before its first line runs, so a syntax error runs nothing.
+// Exit codes of a script run: 0 every expectation held; 1 a line failed (an expectation, a command that
+// could not be carried out, or a stored setting that did not reach the disk during the line); 2 the script
+// cannot be read, has a syntax error or an unknown command. The whole script is parsed before its first
+// line runs, so a syntax error runs nothing.
 
 #include <cstddef>
 #include <filesystem>

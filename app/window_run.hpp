@@ -20,6 +20,9 @@ class Automation;
 /** The exit code of a window run (a script with --window, a screenshot) where no window can be opened. */
 constexpr int k_exit_no_display = 77;
 
+/** How long the notice that progress could not be saved stays on screen. */
+constexpr double k_save_notice_seconds = 4;
+
 /** The scene plain `liftpark` goes on to while the start scene is an empty placeholder. */
 inline constexpr const char* k_first_playable_scene = "GamePlay_ZR61";
 

@@ -69,6 +69,7 @@ class Engine {
   static bool exists();
 
   Clock& clock() { return m_clock; }
+  const Clock& clock() const { return m_clock; }
   Scheduler& scheduler() { return m_scheduler; }
   SceneManager& scenes() { return m_scenes; }
   Input& input() { return m_input; }

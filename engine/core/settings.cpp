@@ -22,11 +22,13 @@ Settings::Type type_of_index(std::size_t index) { return static_cast<Settings::T
 
 class Nowhere final : public Settings::Backing {
  public:
-  void save(std::string_view, const Settings::Value&) override {}
-  void erase(std::string_view) override {}
-  void erase_all() override {}
+  Settings::WriteError save(std::string_view, const Settings::Value&) override { return std::nullopt; }
+  Settings::WriteError erase(std::string_view) override { return std::nullopt; }
+  Settings::WriteError erase_all() override { return std::nullopt; }
   std::filesystem::path file() const override { return {}; }
 };
+
+using Change = Settings::WriteFailure::Change;
 
 }  // namespace
 
@@ -40,6 +42,18 @@ const char* settings_type_name(Settings::Type type) {
       return "string";
   }
   return "?";
+}
+
+std::string Settings::WriteFailure::what() const {
+  switch (change) {
+    case Change::Save:
+      return "save key '" + key + "'";
+    case Change::Delete:
+      return "delete key '" + key + "'";
+    case Change::DeleteAll:
+      break;
+  }
+  return "delete all keys";
 }
 
 std::unique_ptr<Settings> Settings::in_memory() {
@@ -96,7 +110,59 @@ void Settings::store(std::string_view key, Value value) {
     it = m_values.emplace(std::string(key), std::move(value)).first;
   else
     it->second = std::move(value);
-  m_backing->save(it->first, it->second);
+  written(Change::Save, it->first, m_backing->save(it->first, it->second));
+}
+
+void Settings::written(Change change, std::string_view key, WriteError error) {
+  if (error) {
+    if (change == Change::DeleteAll) {
+      // Nothing is left in memory: the one change still owed to the file is the delete itself.
+      m_unsaved.clear();
+      m_unsaved_all = true;
+    } else if (m_unsaved.find(key) == m_unsaved.end()) {
+      m_unsaved.emplace(key);
+    }
+    fail(change, key, std::move(*error));
+    return;
+  }
+  if (all_saved()) return;
+  if (change == Change::DeleteAll) {
+    m_unsaved.clear();
+    m_unsaved_all = false;
+    return;
+  }
+  if (auto it = m_unsaved.find(key); it != m_unsaved.end()) m_unsaved.erase(it);
+  // This change reached the file, so there may be room again for the ones that did not.
+  retry_unsaved();
+}
+
+void Settings::retry_unsaved() {
+  // A retry that fails again stops here quietly: the player has heard of that change already, and the
+  // changes still owed wait for the next one that succeeds.
+  if (m_unsaved_all) {
+    if (m_backing->erase_all()) return;
+    m_unsaved_all = false;
+    // The delete took the keys written since it first failed with it.
+    for (const auto& entry : m_values) m_unsaved.emplace(entry.first);
+  }
+  const std::size_t owed = m_unsaved.size();
+  for (auto it = m_unsaved.begin(); it != m_unsaved.end();) {
+    const auto value = m_values.find(*it);
+    if (value != m_values.end() ? m_backing->save(*it, value->second) : m_backing->erase(*it)) return;
+    it = m_unsaved.erase(it);
+  }
+  log::info("settings: saved the {} change{} that had not reached {} before", owed, owed == 1 ? "" : "s",
+            m_backing->file().string());
+}
+
+void Settings::fail(Change change, std::string_view key, std::string reason) {
+  ++m_failures;
+  m_last_failure = WriteFailure{change, std::string(key), std::move(reason)};
+  log::error(
+      "settings: could not {} in {}: {}; the change is kept for this run and saved again after the next "
+      "write that succeeds",
+      m_last_failure->what(), m_backing->file().string(), m_last_failure->reason);
+  if (m_listener) m_listener(*m_last_failure);
 }
 
 bool Settings::has_key(std::string_view key) const { return m_values.find(key) != m_values.end(); }
@@ -110,12 +176,12 @@ std::optional<Settings::Type> Settings::type_of(std::string_view key) const {
 void Settings::delete_key(std::string_view key) {
   auto it = m_values.find(key);
   if (it != m_values.end()) m_values.erase(it);
-  m_backing->erase(key);
+  written(Change::Delete, key, m_backing->erase(key));
 }
 
 void Settings::delete_all() {
   m_values.clear();
-  m_backing->erase_all();
+  written(Change::DeleteAll, {}, m_backing->erase_all());
 }
 
 std::filesystem::path Settings::file() const { return m_backing->file(); }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "engine/platform/log.hpp"
@@ -50,15 +51,76 @@ bool is_bad_file_code(int rc) {
   }
 }
 
+// The operating system's error behind a failed call, when the call failed on a file operation; 0 otherwise
+// (the connection keeps the last one, which may be older than this call).
+int os_error(int rc, sqlite3* db) {
+  switch (rc & 0xff) {
+    case SQLITE_IOERR:
+    case SQLITE_FULL:
+    case SQLITE_CANTOPEN:
+    case SQLITE_READONLY:
+      return db ? sqlite3_system_errno(db) : 0;
+    default:
+      return 0;
+  }
+}
+
+bool is_no_space(int rc, int error) { return (rc & 0xff) == SQLITE_FULL || error == ENOSPC || error == EDQUOT; }
+
+std::string lower_first(std::string text) {
+  if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') text[0] = static_cast<char>(text[0] - 'A' + 'a');
+  return text;
+}
+
+// Why a write did not reach the file, in the few words a player is shown.
+std::string write_reason(int rc, sqlite3* db) {
+  const int error = os_error(rc, db);
+  if (error == EDQUOT) return "disk quota exceeded";
+  if (is_no_space(rc, error)) return "disk full";
+  if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) return "the file is in use by another process";
+  if (error != 0) return lower_first(std::strerror(error));
+  return sqlite3_errmsg(db);
+}
+
 // Turns a failed SQLite call during open into either a bad file or an error of the surroundings
-// (locked by another copy of the game, disk full, read-only), which moving the file would not fix.
+// (locked by another copy of the game, disk full, no rights, read-only), which moving the file would not fix.
 void check(int rc, sqlite3* db, const fs::path& file, std::string_view doing) {
   if (rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE) return;
   std::string reason = fmt::format("{}: {}", doing, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+  // The errors of the surroundings come first: a file that cannot be read for them looks damaged too.
+  const int error = os_error(rc, db);
+  if (is_no_space(rc, error))
+    throw SettingsError(
+        fmt::format("settings: cannot open {}: no space left in {}", where(file), file.parent_path().string()));
+  if (error == EACCES || error == EPERM)
+    throw SettingsError(fmt::format("settings: cannot open {}: permission denied ({})", where(file), reason));
   if (is_bad_file_code(rc)) throw BadFile{std::move(reason)};
   if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
     throw SettingsError(fmt::format("settings: {} is in use by another process ({})", where(file), reason));
   throw SettingsError(fmt::format("settings: cannot use {}: {}", where(file), reason));
+}
+
+// A store the game may not read or write is the player's to put right, not a damaged file to move aside:
+// say which file lacks which right, before SQLite turns it into "unable to open".
+void check_rights(const fs::path& file) {
+  for (const char* suffix : {"", "-wal", "-shm"}) {
+    const std::string name = file.string() + suffix;
+    if (::access(name.c_str(), F_OK) != 0) continue;
+    const bool can_read = ::access(name.c_str(), R_OK) == 0;
+    const int read_error = errno;
+    const bool can_write = ::access(name.c_str(), W_OK) == 0;
+    const int write_error = errno;
+    if (can_read && can_write) continue;
+    const int error = can_read ? write_error : read_error;
+    if (error != EACCES && error != EPERM)
+      throw SettingsError(fmt::format("settings: cannot open {}: {}", name, std::strerror(error)));
+    struct stat info {};
+    const std::string mode =
+        ::stat(name.c_str(), &info) == 0 ? fmt::format(" (its mode is {:03o})", info.st_mode & 07777) : "";
+    const char* right = !can_read && !can_write ? "read or write" : can_read ? "write" : "read";
+    throw SettingsError(
+        fmt::format("settings: the game has no right to {} {}{}; it is left as it is", right, name, mode));
+  }
 }
 
 struct StatementDeleter {
@@ -169,14 +231,14 @@ class SettingsFile final : public Settings::Backing {
   Settings::KeyMap<Settings::Value> attach();
   void detach();
 
-  void save(std::string_view key, const Settings::Value& value) override;
-  void erase(std::string_view key) override;
-  void erase_all() override;
+  Settings::WriteError save(std::string_view key, const Settings::Value& value) override;
+  Settings::WriteError erase(std::string_view key) override;
+  Settings::WriteError erase_all() override;
   fs::path file() const override { return m_file; }
 
  private:
   Settings::KeyMap<Settings::Value> load();
-  void run_write(sqlite3_stmt* statement, const char* verb, std::optional<std::string_view> key);
+  Settings::WriteError run_write(sqlite3_stmt* statement);
 
   sqlite3* m_db = nullptr;
   fs::path m_file;
@@ -188,6 +250,7 @@ class SettingsFile final : public Settings::Backing {
 Settings::KeyMap<Settings::Value> SettingsFile::attach() {
   const std::string name = m_file.string();
   const bool existed = fs::exists(m_file);
+  check_rights(m_file);
   int rc = sqlite3_open_v2(name.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (rc != SQLITE_OK && (rc & 0xff) == SQLITE_CANTOPEN && !existed)
     throw SettingsError(fmt::format("settings: cannot create {}: {}", name, sqlite3_errmsg(m_db)));
@@ -258,7 +321,7 @@ Settings::KeyMap<Settings::Value> SettingsFile::load() {
   return values;
 }
 
-void SettingsFile::save(std::string_view key, const Settings::Value& value) {
+Settings::WriteError SettingsFile::save(std::string_view key, const Settings::Value& value) {
   sqlite3_stmt* s = m_upsert;
   bind_text(s, 1, key);
   sqlite3_bind_int(s, 2, static_cast<int>(value.index()));
@@ -268,23 +331,24 @@ void SettingsFile::save(std::string_view key, const Settings::Value& value) {
     sqlite3_bind_double(s, 3, static_cast<double>(*real));
   else
     bind_text(s, 3, std::get<std::string>(value));
-  run_write(s, "save", key);
+  return run_write(s);
 }
 
-void SettingsFile::erase(std::string_view key) {
+Settings::WriteError SettingsFile::erase(std::string_view key) {
   bind_text(m_delete, 1, key);
-  run_write(m_delete, "delete", key);
+  return run_write(m_delete);
 }
 
-void SettingsFile::erase_all() { run_write(m_delete_all, "delete", std::nullopt); }
+Settings::WriteError SettingsFile::erase_all() { return run_write(m_delete_all); }
 
-void SettingsFile::run_write(sqlite3_stmt* statement, const char* verb, std::optional<std::string_view> key) {
+Settings::WriteError SettingsFile::run_write(sqlite3_stmt* statement) {
   // The game plays on with the change in memory: a full disk must not cost the player the session.
-  if (sqlite3_step(statement) != SQLITE_DONE)
-    log::error("settings: could not {} {} in {}: {}; the change is kept for this run", verb,
-               key ? fmt::format("key '{}'", *key) : std::string("all keys"), where(m_file), sqlite3_errmsg(m_db));
+  const int rc = sqlite3_step(statement);
+  Settings::WriteError error;
+  if (rc != SQLITE_DONE) error = write_reason(rc, m_db);
   sqlite3_reset(statement);
   sqlite3_clear_bindings(statement);
+  return error;
 }
 
 }  // namespace
@@ -305,14 +369,20 @@ std::unique_ptr<Settings> open_settings(const fs::path& dir) {
   const fs::path shm = file.string() + "-shm";
   const bool had_wal = fs::exists(wal, ec);
   const bool had_shm = fs::exists(shm, ec);
+  // Side files that our failed open created hold nothing of the player's: they go, and older ones stay.
+  const auto drop_new_side_files = [&] {
+    store->detach();
+    if (!had_wal) fs::remove(wal, ec);
+    if (!had_shm) fs::remove(shm, ec);
+  };
   Settings::KeyMap<Settings::Value> values;
   try {
     values = store->attach();
+  } catch (const SettingsError&) {
+    drop_new_side_files();
+    throw;
   } catch (const BadFile& bad) {
-    store->detach();
-    // Side files that our failed open created hold nothing of the player's; only older ones move.
-    if (!had_wal) fs::remove(wal, ec);
-    if (!had_shm) fs::remove(shm, ec);
+    drop_new_side_files();
     fs::path moved = move_aside(file);
     log::warn("settings: {} is not a usable settings store ({}); moved it to {} and started a fresh one", file.string(),
               bad.reason, moved.string());

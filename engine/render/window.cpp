@@ -7,7 +7,9 @@
 #include <backends/imgui_impl_sdl.h>
 #include <stb_image_write.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <vector>
 
 #include "engine/core/engine.hpp"
@@ -149,6 +151,7 @@ void Window::render(const Engine& engine, int width, int height) {
   SDL_GetMouseState(&mx, &my);
   const std::optional<Vec2> mouse = inside ? std::optional<Vec2>(Vec2(mx, my)) : std::nullopt;
   draw_canvases(engine, *ImGui::GetBackgroundDrawList(), m_font, m_font_pixels, size(), mouse);
+  draw_notice(engine);
   ImGui::Render();
   m_scene->draw_world();
   // The rasteriser starts on the world while the UI's shapes are sent.
@@ -191,6 +194,39 @@ bool Window::screenshot(const Engine& engine, const std::filesystem::path& file,
     return false;
   }
   return true;
+}
+
+void Window::show_notice(std::string text, double seconds) {
+  m_notice = std::move(text);
+  m_notice_seconds = seconds;
+  m_notice_since = -1;
+}
+
+void Window::draw_notice(const Engine& engine) {
+  if (m_notice.empty()) return;
+  const double now = engine.clock().unscaled_time();
+  if (m_notice_since < 0) m_notice_since = now;
+  const double shown = now - m_notice_since;
+  if (shown >= m_notice_seconds) {
+    m_notice.clear();
+    return;
+  }
+  // A dark band over everything, just below where a screen's top bar ends, that fades out in its last half
+  // second.
+  const float alpha = static_cast<float>(std::clamp((m_notice_seconds - shown) / 0.5, 0.0, 1.0));
+  const Vec2 window = size();
+  const float text_size = std::max(16.0f, window.y / 30);
+  const ImVec2 text = m_font->CalcTextSizeA(text_size, window.x, 0, m_notice.c_str());
+  const float pad = text_size * 0.5f;
+  const ImVec2 top_left{std::round((window.x - text.x) / 2 - pad), std::round(window.y * 0.13f)};
+  const ImVec2 bottom_right{top_left.x + text.x + 2 * pad, top_left.y + text.y + 2 * pad};
+  ImDrawList& list = *ImGui::GetForegroundDrawList();
+  const auto shade = [alpha](int r, int g, int b, int a) {
+    return IM_COL32(r, g, b, static_cast<int>(static_cast<float>(a) * alpha));
+  };
+  list.AddRectFilled(top_left, bottom_right, shade(24, 24, 28, 230), pad * 0.5f);
+  list.AddRect(top_left, bottom_right, shade(240, 180, 40, 255), pad * 0.5f, 0, 2);
+  list.AddText(m_font, text_size, {top_left.x + pad, top_left.y + pad}, shade(255, 255, 255, 255), m_notice.c_str());
 }
 
 FrameTimes Window::frame_times() const {

@@ -1,15 +1,22 @@
 #include "engine/data/settings_file.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <map>
 #include <random>
 #include <regex>
 #include <sstream>
 
+#include <grp.h>
+#include <sched.h>
 #include <sqlite3.h>
+#include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,9 +26,9 @@
 #include "engine/platform/log.hpp"
 
 namespace fs = std::filesystem;
+using lp::open_settings;
 using lp::Settings;
 using lp::SettingsError;
-using lp::open_settings;
 
 namespace {
 
@@ -89,6 +96,88 @@ std::map<std::string, std::string> storage_classes(const fs::path& file) {
   sqlite3_finalize(statement);
   sqlite3_close(db);
   return classes;
+}
+
+// The exit code a child gives when what it needs cannot be had on this machine; the test is skipped.
+constexpr int k_cannot_arrange = 77;
+
+// Runs `body` in a child process and returns its exit code; -1 when the child did not exit by itself.
+// EXPECT in the child would go unseen: the body reports what went wrong through the bits of its code.
+int in_child(const std::function<int()>& body) {
+  const pid_t child = fork();
+  if (child == -1) return -1;
+  if (child == 0) {
+    int code = 100;
+    try {
+      code = body();
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "child: %s\n", e.what());
+    }
+    _exit(code);
+  }
+  int status = 0;
+  if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+bool write_file(const char* file, const std::string& text) {
+  std::FILE* out = std::fopen(file, "w");
+  if (!out) return false;
+  const bool written = std::fputs(text.c_str(), out) >= 0;
+  return std::fclose(out) == 0 && written;
+}
+
+// A mount namespace of the calling process's own, which no other process sees and which goes with it; for a
+// user without the right to make one, inside a user namespace where that user is root.
+bool own_mount_namespace() {
+  if (unshare(CLONE_NEWNS) == 0) return true;
+  const uid_t uid = geteuid();
+  const gid_t gid = getegid();
+  return unshare(CLONE_NEWUSER | CLONE_NEWNS) == 0 && write_file("/proc/self/setgroups", "deny") &&
+         write_file("/proc/self/uid_map", fmt::format("{0} {0} 1", uid)) &&
+         write_file("/proc/self/gid_map", fmt::format("{0} {0} 1", gid));
+}
+
+// Mounts a tmpfs of `kib` KiB on `dir`, seen by this process only. False where the machine does not allow it.
+bool mount_small_tmpfs(const fs::path& dir, int kib) {
+  if (!own_mount_namespace()) return false;
+  if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return false;
+  const std::string options = "size=" + std::to_string(kib) + "k";
+  return mount("tmpfs", dir.c_str(), "tmpfs", 0, options.c_str()) == 0;
+}
+
+// Writes `file` until the disk is full; false when it never filled.
+bool fill_disk(const fs::path& file) {
+  std::FILE* out = std::fopen(file.c_str(), "wb");
+  if (!out) return false;
+  const std::string block(4096, 'f');
+  bool full = false;
+  for (int i = 0; i < 1 << 20 && !full; ++i) full = std::fwrite(block.data(), 1, block.size(), out) != block.size();
+  full = std::fclose(out) != 0 || full;
+  return full;
+}
+
+std::string joined(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names) text += (text.empty() ? "" : " ") + name;
+  return text;
+}
+
+std::string what_of(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const SettingsError& e) {
+    return e.what();
+  }
+  return "(no SettingsError)";
+}
+
+// The names in a directory, sorted.
+std::vector<std::string> listing(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 class SettingsTest : public ::testing::Test {
@@ -404,6 +493,233 @@ TEST_F(SettingsTest, DataDirectoryThatCannotBeCreatedThrowsNamingIt) {
     }
   }
   EXPECT_EQ(read_bytes(blocker), "not a directory");
+}
+
+// ---- a full disk, missing rights ----
+
+// A disk in memory that can be made full: while full, every change fails.
+class FakeDisk final : public Settings::Backing {
+ public:
+  explicit FakeDisk(std::map<std::string, Value>& keys, const bool& full) : m_keys(keys), m_full(full) {}
+  Settings::WriteError save(std::string_view key, const Value& value) override {
+    if (m_full) return std::string("disk full");
+    m_keys.insert_or_assign(std::string(key), value);
+    return std::nullopt;
+  }
+  Settings::WriteError erase(std::string_view key) override {
+    if (m_full) return std::string("disk full");
+    m_keys.erase(std::string(key));
+    return std::nullopt;
+  }
+  Settings::WriteError erase_all() override {
+    if (m_full) return std::string("disk full");
+    m_keys.clear();
+    return std::nullopt;
+  }
+  fs::path file() const override { return "/fake/settings.db"; }
+
+ private:
+  std::map<std::string, Value>& m_keys;
+  const bool& m_full;
+};
+
+TEST_F(SettingsTest, ChangesThatFailedAreMadeOnTheDiskByTheNextChangeThatSucceeds) {
+  std::map<std::string, Value> disk;
+  bool full = false;
+  Settings settings(std::make_unique<FakeDisk>(disk, full), {});
+  std::vector<std::string> heard;
+  settings.set_write_listener([&](const Settings::WriteFailure& failure) { heard.push_back(failure.what()); });
+  settings.set_int("a", 1);
+  settings.set_int("b", 2);
+
+  full = true;
+  settings.set_int("a", 10);
+  settings.delete_key("b");
+  settings.set_int("c", 3);
+  EXPECT_FALSE(settings.all_saved());
+  EXPECT_EQ(settings.get_int("a"), 10);
+  EXPECT_EQ(disk, (std::map<std::string, Value>{{"a", 1}, {"b", 2}}));
+  full = false;
+  settings.set_int("d", 4);
+  EXPECT_TRUE(settings.all_saved());
+  EXPECT_EQ(disk, (std::map<std::string, Value>{{"a", 10}, {"c", 3}, {"d", 4}}));
+
+  // A delete of every key that failed comes first, then the keys written since it.
+  full = true;
+  settings.delete_all();
+  settings.set_string("e", "five");
+  full = false;
+  settings.set_int("f", 6);
+  EXPECT_TRUE(settings.all_saved());
+  EXPECT_EQ(disk, (std::map<std::string, Value>{{"e", std::string("five")}, {"f", 6}}));
+
+  EXPECT_EQ(heard, (std::vector<std::string>{"save key 'a'", "delete key 'b'", "save key 'c'", "delete all keys",
+                                             "save key 'e'"}));
+  EXPECT_EQ(settings.write_failures(), heard.size());
+  EXPECT_EQ(settings.last_write_failure()->reason, "disk full");
+  EXPECT_EQ(lp::log::count_containing("settings: could not "), heard.size());
+  EXPECT_EQ(lp::log::count_containing("could not delete key 'b' in /fake/settings.db: disk full"), 1u);
+}
+
+// What a child found wrong, printed as it is found; the child's exit code says whether there was any.
+class Problems {
+ public:
+  void operator()(const std::string& text) {
+    std::fprintf(stderr, "child: %s\n", text.c_str());
+    m_any = true;
+  }
+  void expect_contains(const std::string& text, const std::string& part) {
+    if (text.find(part) == std::string::npos) (*this)("'" + text + "' does not say '" + part + "'");
+  }
+  int code() const { return m_any ? 1 : 0; }
+
+ private:
+  bool m_any = false;
+};
+
+// Runs `body` in a child process once `arrange` (in the child too) has made what it needs; the test is
+// skipped where `arrange` cannot, and fails with the problems the body found.
+void in_child_where(const std::function<bool()>& arrange, const char* cannot,
+                    const std::function<void(Problems&)>& body) {
+  const int code = in_child([&] {
+    if (!arrange()) return k_cannot_arrange;
+    Problems problem;
+    body(problem);
+    return problem.code();
+  });
+  if (code == k_cannot_arrange) GTEST_SKIP() << cannot;
+  EXPECT_EQ(code, 0) << "the child's lines above say what went wrong";
+}
+
+TEST_F(SettingsTest, DiskThatFillsDuringARunReportsEachLostChangeAndSavesItOnceThereIsRoom) {
+  fs::create_directories(m_dir);
+  in_child_where(
+      [&] { return mount_small_tmpfs(m_dir, 1024); }, "no tmpfs can be mounted here",
+      [&](Problems& problem) {
+        auto settings = open_settings(m_dir);
+        std::vector<Settings::WriteFailure> heard;
+        settings->set_write_listener([&](const Settings::WriteFailure& failure) { heard.push_back(failure); });
+        settings->set_int("before.full", 1);
+        if (!fill_disk(m_dir / "filler")) problem("the disk did not fill");
+
+        const std::string value(200, 'v');
+        std::string first_failed;
+        for (int i = 0; i < 60; ++i) {
+          const std::string key = "level." + std::to_string(i);
+          const std::uint64_t before = settings->write_failures();
+          settings->set_string(key, value);
+          if (settings->get_string(key) != value) problem(key + " is not kept in memory");
+          if (settings->write_failures() == before) continue;
+          if (first_failed.empty()) first_failed = key;
+          const Settings::WriteFailure& last = *settings->last_write_failure();
+          if (last.reason != "disk full") problem(key + ": the reason is '" + last.reason + "'");
+          if (last.key.rfind("level.", 0) != 0 || last.change != Settings::WriteFailure::Change::Save)
+            problem(key + ": the failure is of '" + last.what() + "'");
+        }
+        if (first_failed.empty()) problem("no change failed on the full disk");
+        if (heard.size() != settings->write_failures()) problem("the listener heard of fewer failures");
+        if (!heard.empty() && heard.front().key != first_failed)
+          problem("the first failure named " + heard.front().key);
+        if (lp::log::count_containing("settings: could not save key 'level.") != settings->write_failures())
+          problem("not every failure has its log line");
+        if (settings->all_saved()) problem("the store says every change is saved");
+
+        // Room again: the next change is saved, and so are the ones that were lost before it.
+        fs::remove(m_dir / "filler");
+        settings->set_int("after.room", 2);
+        if (!settings->all_saved()) problem("the earlier changes were not saved once there was room");
+        settings.reset();
+        auto reopened = open_settings(m_dir);
+        for (int i = 0; i < 60; ++i)
+          if (reopened->get_string("level." + std::to_string(i)) != value)
+            problem("level." + std::to_string(i) + " lost");
+        if (reopened->get_int("before.full") != 1 || reopened->get_int("after.room") != 2) problem("a key is lost");
+      });
+}
+
+TEST_F(SettingsTest, DiskFullAtStartIsNamedAndTheStoreIsLeftAsItIs) {
+  fs::create_directories(m_dir);
+  in_child_where([&] { return mount_small_tmpfs(m_dir, 256); }, "no tmpfs can be mounted here",
+                 [&](Problems& problem) {
+                   {
+                     auto settings = open_settings(m_dir);
+                     for (int i = 0; i < 20; ++i) settings->set_int("level." + std::to_string(i), i);
+                   }
+                   const std::string bytes = read_bytes(db());
+                   if (!fill_disk(m_dir / "filler")) problem("the disk did not fill");
+                   const std::vector<std::string> before = listing(m_dir);
+
+                   const std::string message = what_of([&] { open_settings(m_dir); });
+                   problem.expect_contains(message, "no space left in " + m_dir.string());
+                   problem.expect_contains(message, db().string());
+                   if (read_bytes(db()) != bytes) problem("the store's bytes changed");
+                   if (listing(m_dir) != before)
+                     problem("files came or went beside the store: " + joined(listing(m_dir)));
+
+                   fs::remove(m_dir / "filler");
+                   auto settings = open_settings(m_dir);
+                   for (int i = 0; i < 20; ++i)
+                     if (settings->get_int("level." + std::to_string(i), -1) != i)
+                       problem("level." + std::to_string(i) + " lost");
+                 });
+}
+
+TEST_F(SettingsTest, StoreTheGameMayNotReadOrWriteIsAnErrorAndNothingIsMoved) {
+  // Root reads and writes whatever the modes say: the child gives up root for an unprivileged user that
+  // owns the directory.
+  constexpr uid_t k_nobody = 65534;
+  fs::create_directories(m_dir);
+  const bool as_root = geteuid() == 0;
+  if (as_root) {
+    ASSERT_EQ(chown(m_dir.c_str(), k_nobody, k_nobody), 0);
+  }
+  struct Case {
+    const char* file;
+    fs::perms mode;
+    const char* right;
+  };
+  const std::vector<Case> cases{
+      {"settings.db", fs::perms::none, "read or write"},   {"settings.db", fs::perms::owner_write, "read"},
+      {"settings.db", fs::perms::owner_read, "write"},     {"settings.db-wal", fs::perms::none, "read or write"},
+      {"settings.db-shm", fs::perms::owner_read, "write"},
+  };
+  const auto give_up_root = [&] {
+    if (as_root && (setgroups(0, nullptr) != 0 || setgid(k_nobody) != 0 || setuid(k_nobody) != 0)) return false;
+    // A process that changed its user may not read its own /proc files, which the sanitizers need.
+    prctl(PR_SET_DUMPABLE, 1);
+    const fs::path probe = m_dir / "probe";
+    write_bytes(probe, "mode 000");
+    fs::permissions(probe, fs::perms::none);
+    const bool modes_count = ::access(probe.c_str(), R_OK) != 0;
+    fs::remove(probe);
+    return modes_count;
+  };
+  in_child_where(give_up_root, "file modes cannot be made to count here", [&](Problems& problem) {
+    for (const Case& c : cases) {
+      for (const auto& entry : fs::directory_iterator(m_dir)) fs::remove_all(entry.path());
+      const bool side_file = std::string_view(c.file) != "settings.db";
+      // A writer killed in the middle of play leaves its -wal and -shm behind.
+      const int writer = in_child([&] {
+        auto settings = open_settings(m_dir);
+        settings->set_int("level_number", 12);
+        if (side_file) std::raise(SIGKILL);
+        return 0;
+      });
+      if (writer != (side_file ? -1 : 0)) problem(std::string(c.file) + ": the writer ended unexpectedly");
+      const fs::path file = m_dir / c.file;
+      const std::string bytes = read_bytes(file);
+      const std::vector<std::string> before = listing(m_dir);
+      fs::permissions(file, c.mode);
+
+      const std::string message = what_of([&] { open_settings(m_dir); });
+      problem.expect_contains(message, file.string());
+      problem.expect_contains(message, std::string("no right to ") + c.right + " ");
+      if (listing(m_dir) != before) problem(std::string(c.file) + ": files were moved, made or removed");
+      fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+      if (read_bytes(file) != bytes) problem(std::string(c.file) + ": its bytes changed");
+      if (open_settings(m_dir)->get_int("level_number") != 12) problem(std::string(c.file) + ": the progress is lost");
+    }
+  });
 }
 
 }  // namespace
