@@ -114,7 +114,8 @@ int fail(const std::string& message) {
 }
 
 // The frame loop without a window: a fixed unscaled delta per frame, either as fast as it goes or paced to
-// real time, until the time is up or a stop signal arrives.
+// real time, until the time is up, a stop signal arrives or a scene fails to load. Paced runs stand in for a
+// window nobody could open and pass an empty start scene on as it would.
 int run_headless(lp::Engine& engine, const std::string& start_scene, const Options& options, bool paced) {
   g_stop = 0;
   std::signal(SIGINT, on_stop_signal);
@@ -133,7 +134,10 @@ int run_headless(lp::Engine& engine, const std::string& start_scene, const Optio
     ++done;
     if (done == 1) {
       if (const std::string problem = start_scene_problem(loads, start_scene); !problem.empty()) return fail(problem);
+      if (paced && !options.scene) pass_on_if_empty(engine);
     }
+    for (const SceneLoads::Outcome& outcome : loads.outcomes())
+      if (!outcome.loaded()) return fail(load_failure_text(outcome));
     if (paced) {
       next += step;
       const auto now = std::chrono::steady_clock::now();

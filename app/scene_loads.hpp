@@ -9,7 +9,14 @@
 
 #include "engine/core/scene_manager.hpp"
 
+namespace lp {
+class Engine;
+}
+
 namespace liftpark_app {
+
+/** The scene plain `liftpark` goes on to while the start scene is an empty placeholder. */
+inline constexpr const char* k_first_playable_scene = "GamePlay_ZR61";
 
 /** Listens to a scene manager while it lives and keeps each load's outcome, in the order they came. */
 class SceneLoads final : public lp::SceneListener {
@@ -32,6 +39,8 @@ class SceneLoads final : public lp::SceneListener {
   std::size_t count() const { return m_outcomes.size(); }
   /** The latest outcome for `scene` among those after the first `from`; null when none has come. */
   const Outcome* last_of(std::string_view scene, std::size_t from = 0) const;
+  /** Every outcome so far, in the order they came. */
+  const std::vector<Outcome>& outcomes() const { return m_outcomes; }
 
   void scene_loaded(const std::string& scene) override;
   void scene_load_failed(const std::string& scene, const std::vector<std::string>& errors) override;
@@ -46,5 +55,11 @@ class SceneLoads final : public lp::SceneListener {
  * first error, or that it did not load at all; "" when it loaded. The app prints it after "liftpark: ".
  */
 std::string start_scene_problem(const SceneLoads& loads, std::string_view start);
+
+/** After the frame that loaded the start scene: an empty one hands over to k_first_playable_scene. */
+void pass_on_if_empty(lp::Engine& engine);
+
+/** "scene 'NAME' did not load (N errors): " and the first error, for a load that failed during play. */
+std::string load_failure_text(const SceneLoads::Outcome& failed);
 
 }  // namespace liftpark_app

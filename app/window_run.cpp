@@ -9,6 +9,8 @@
 #include <iostream>
 #include <thread>
 
+#include <fmt/format.h>
+
 #include "app/automation.hpp"
 #include "app/scene_loads.hpp"
 #include "engine/core/engine.hpp"
@@ -27,18 +29,30 @@ extern "C" void on_window_stop_signal(int) { g_stop = 1; }
 
 using Clock = std::chrono::steady_clock;
 
-// After the first frame, the one that loads it, the start scene plays, or the run says why not.
-bool start_scene_loaded(const SceneLoads& loads, const std::string& start) {
-  const std::string problem = start_scene_problem(loads, start);
-  if (problem.empty()) return true;
-  std::cerr << "liftpark: " << problem << '\n';
-  return false;
-}
-
-void pass_on_if_empty(lp::Engine& engine) {
-  if (!engine.roots().empty() || engine.scenes().build_index_of(k_first_playable_scene) < 0) return;
-  lp::log::info("scene '{}' is empty; going on to '{}'", engine.scenes().current_name(), k_first_playable_scene);
-  engine.scenes().load(k_first_playable_scene);
+// Tells of the scene loads that failed since outcome `seen`: each on standard error, the first of the run on
+// the error screen, where it stays until the window closes. After the first frame, the one that loads it, a
+// start scene that did not load at all counts too. True once a load of the run has failed.
+bool tell_failed_loads(const SceneLoads& loads, std::size_t& seen, long frames, const std::string& start,
+                       lp::render::Window& window) {
+  const auto show = [&window](const std::string& title, const std::string& detail) {
+    if (window.error_title().empty()) window.show_error(title, detail);
+  };
+  for (; seen < loads.outcomes().size(); ++seen) {
+    const SceneLoads::Outcome& outcome = loads.outcomes()[seen];
+    if (outcome.loaded()) continue;
+    std::cerr << "liftpark: " << load_failure_text(outcome) << '\n';
+    std::string detail = outcome.errors.front();
+    if (outcome.errors.size() > 1)
+      detail += fmt::format("\n\n... and {} more error{} in the log.", outcome.errors.size() - 1,
+                            outcome.errors.size() == 2 ? "" : "s");
+    show(fmt::format("The scene '{}' cannot be loaded", outcome.scene), detail);
+  }
+  if (frames == 1 && !loads.last_of(start)) {
+    const std::string problem = start_scene_problem(loads, start);
+    std::cerr << "liftpark: " << problem << '\n';
+    show(fmt::format("The scene '{}' cannot be loaded", start), problem);
+  }
+  return !window.error_title().empty();
 }
 
 }  // namespace
@@ -77,6 +91,7 @@ int play_in_window(lp::Engine& engine, lp::render::Window& window, const std::st
   double played = 0;
   long frames = 0;
   bool drawable = true;
+  std::size_t seen = 0;
   int code = 0;
   while (!g_stop && window.poll_events(engine)) {
     const auto frame_start = Clock::now();
@@ -87,13 +102,9 @@ int play_in_window(lp::Engine& engine, lp::render::Window& window, const std::st
     engine.set_gui_pass(drawable);
     engine.frame(dt);
     ++frames;
-    if (frames == 1) {
-      if (!start_scene_loaded(loads, start)) {
-        code = 1;
-        break;
-      }
-      if (pass_on) pass_on_if_empty(engine);
-    }
+    // A scene that cannot be loaded stays on screen until the player closes the window; the run then fails.
+    if (tell_failed_loads(loads, seen, frames, start, window)) code = 1;
+    if (frames == 1 && code == 0 && pass_on) pass_on_if_empty(engine);
     drawable = window.draw(engine);
     played += dt;
     if (seconds && played >= *seconds - 1e-9) break;
@@ -113,14 +124,15 @@ int screenshot_run(lp::Engine& engine, lp::render::Window& window, const std::st
                    const std::filesystem::path& file) {
   const SceneLoads loads(engine.scenes());
   engine.scenes().load(start);
+  std::size_t seen = 0;
+  bool failed = false;
   for (int frame = 1; frame <= 60; ++frame) {
     window.poll_events(engine);
     engine.set_gui_pass(true);
     engine.frame(1.0 / 60);
-    if (frame == 1) {
-      if (!start_scene_loaded(loads, start)) return 1;
-      if (pass_on) pass_on_if_empty(engine);
-    }
+    // The picture of a scene that cannot be loaded is the error screen a player would see; the run fails.
+    failed = tell_failed_loads(loads, seen, frame, start, window) || failed;
+    if (frame == 1 && !failed && pass_on) pass_on_if_empty(engine);
     window.draw(engine);
   }
   std::string error;
@@ -129,7 +141,7 @@ int screenshot_run(lp::Engine& engine, lp::render::Window& window, const std::st
     return 1;
   }
   std::cout << "liftpark: wrote " << file.string() << " of scene '" << engine.scenes().current_name() << "'\n";
-  return 0;
+  return failed ? 1 : 0;
 }
 
 void add_window_commands(Automation& automation, lp::render::Window& window) {

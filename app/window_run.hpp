@@ -23,9 +23,6 @@ constexpr int k_exit_no_display = 77;
 /** How long the notice that progress could not be saved stays on screen. */
 constexpr double k_save_notice_seconds = 4;
 
-/** The scene plain `liftpark` goes on to while the start scene is an empty placeholder. */
-inline constexpr const char* k_first_playable_scene = "GamePlay_ZR61";
-
 /**
  * Opens the game's window, 1280x720. `unattended` runs (scripts, screenshots) need no one to look: where
  * there is no display they draw through the offscreen video driver instead. Null, with the reason in
@@ -37,12 +34,14 @@ std::unique_ptr<lp::render::Window> open_game_window(bool unattended, std::strin
  * Plays from scene `start` until the window closes, a stop signal arrives, or `seconds` of unscaled time
  * have passed. Each frame takes the real time since the last one, at most 0.1 s (a dragged window or a
  * stall never fast-forwards the game), and waits out the clock's target frame rate. With `pass_on`, an empty
- * start scene hands over to k_first_playable_scene.
+ * start scene hands over to k_first_playable_scene. A scene that fails to load shows its first error on screen
+ * until the window closes, and the run returns 1.
  */
 int play_in_window(lp::Engine& engine, lp::render::Window& window, const std::string& start, bool pass_on,
                    std::optional<double> seconds);
 
-/** Draws `start` (passed on like play_in_window) for one second of frames of 1/60 s and writes a PNG. */
+/** Draws `start` (passed on like play_in_window) for one second of frames of 1/60 s and writes a PNG; 1 when a
+ *  scene failed to load, whose error screen is then the picture. */
 int screenshot_run(lp::Engine& engine, lp::render::Window& window, const std::string& start, bool pass_on,
                    const std::filesystem::path& file);
 

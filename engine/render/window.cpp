@@ -8,6 +8,7 @@
 #include <stb_image_write.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <chrono>
 #include <cmath>
 #include <vector>
@@ -152,6 +153,7 @@ void Window::render(const Engine& engine, int width, int height) {
   const std::optional<Vec2> mouse = inside ? std::optional<Vec2>(Vec2(mx, my)) : std::nullopt;
   draw_canvases(engine, *ImGui::GetBackgroundDrawList(), m_font, m_font_pixels, size(), mouse);
   draw_notice(engine);
+  draw_error();
   ImGui::Render();
   m_scene->draw_world();
   // The rasteriser starts on the world while the UI's shapes are sent.
@@ -227,6 +229,42 @@ void Window::draw_notice(const Engine& engine) {
   list.AddRectFilled(top_left, bottom_right, shade(24, 24, 28, 230), pad * 0.5f);
   list.AddRect(top_left, bottom_right, shade(240, 180, 40, 255), pad * 0.5f, 0, 2);
   list.AddText(m_font, text_size, {top_left.x + pad, top_left.y + pad}, shade(255, 255, 255, 255), m_notice.c_str());
+}
+
+void Window::show_error(std::string title, std::string detail) {
+  m_error_title = std::move(title);
+  m_error_detail = std::move(detail);
+}
+
+void Window::draw_error() {
+  if (m_error_title.empty()) return;
+  // The scene behind is darkened to near black; a panel in the middle holds the title, the error wrapped to
+  // the panel's width, and what the player can do.
+  const Vec2 window = size();
+  ImDrawList& list = *ImGui::GetForegroundDrawList();
+  list.AddRectFilled({0, 0}, {window.x, window.y}, IM_COL32(8, 8, 12, 235));
+  const float title_size = std::max(20.0f, window.y / 22);
+  const float text_size = std::max(14.0f, window.y / 40);
+  const float pad = text_size;
+  const float width = std::round(std::min(window.x - 2 * pad, std::max(window.x * 0.8f, 320.0f)));
+  const float inner = width - 2 * pad;
+  const char* const hint = "Close the window to quit.";
+  const ImVec2 title = m_font->CalcTextSizeA(title_size, FLT_MAX, inner, m_error_title.c_str());
+  const ImVec2 detail = m_font->CalcTextSizeA(text_size, FLT_MAX, inner, m_error_detail.c_str());
+  const ImVec2 footer = m_font->CalcTextSizeA(text_size, FLT_MAX, inner, hint);
+  const float height = title.y + detail.y + footer.y + 2 * pad + 2 * text_size;
+  const ImVec2 top_left{std::round((window.x - width) / 2), std::round(std::max(pad, (window.y - height) / 2))};
+  const ImVec2 bottom_right{top_left.x + width, top_left.y + height};
+  list.AddRectFilled(top_left, bottom_right, IM_COL32(36, 20, 22, 255), pad * 0.5f);
+  list.AddRect(top_left, bottom_right, IM_COL32(230, 80, 60, 255), pad * 0.5f, 0, 3);
+  float y = top_left.y + pad;
+  list.AddText(m_font, title_size, {top_left.x + pad, y}, IM_COL32(255, 210, 200, 255), m_error_title.c_str(), nullptr,
+               inner);
+  y += title.y + text_size;
+  list.AddText(m_font, text_size, {top_left.x + pad, y}, IM_COL32(255, 255, 255, 255), m_error_detail.c_str(), nullptr,
+               inner);
+  y += detail.y + text_size;
+  list.AddText(m_font, text_size, {top_left.x + pad, y}, IM_COL32(200, 200, 200, 255), hint, nullptr, inner);
 }
 
 FrameTimes Window::frame_times() const {
