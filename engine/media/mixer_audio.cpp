@@ -1,11 +1,14 @@
 // The sound device through SDL2_mixer: one chunk per clip, read on first play, and a fixed set of channels.
 
+#include <cstdarg>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <alsa/asoundlib.h>
 
 #include "engine/media/audio.hpp"
 #include "engine/platform/log.hpp"
@@ -89,9 +92,25 @@ class MixerAudio final : public AudioBackend {
   int m_next = 1;
 };
 
+// The sound library prints each step of a failed device search to standard error ("ALSA lib ..."), some
+// lines for every start on a machine without a sound card. The player is told once, by our own warning that
+// the game runs silent; the library's lines go to the log at debug level.
+__attribute__((format(printf, 5, 6))) void alsa_to_log(const char* file, int line, const char* function, int err,
+                                                       const char* format, ...) {
+  char message[512];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(message, sizeof message, format, args);
+  va_end(args);
+  log::debug("audio: alsa {}:{} ({}): {}{}{}", file ? file : "?", line, function ? function : "?", message,
+             err ? ": " : "", err ? snd_strerror(err) : "");
+}
+
 }  // namespace
 
 std::unique_ptr<AudioBackend> open_mixer_audio(std::string* error) {
+  // SDL loads the same sound library when it looks for a device, so the handler holds for its calls too.
+  snd_lib_error_set_handler(alsa_to_log);
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     if (error) *error = SDL_GetError();
     return nullptr;

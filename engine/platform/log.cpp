@@ -58,6 +58,13 @@ struct State {
   std::shared_ptr<spdlog::logger> logger;
 };
 
+// Standard error is what a player reads: the game's own lines, without the debug ones.
+spdlog::sink_ptr make_stderr_sink() {
+  auto sink = std::make_shared<spdlog::sinks::stderr_sink_mt>();
+  sink->set_level(spdlog::level::info);
+  return sink;
+}
+
 std::shared_ptr<spdlog::logger> make_logger(std::vector<spdlog::sink_ptr> sinks) {
   auto logger = std::make_shared<spdlog::logger>("lp", sinks.begin(), sinks.end());
   logger->set_pattern(line_pattern);
@@ -71,7 +78,7 @@ std::shared_ptr<spdlog::logger> make_logger(std::vector<spdlog::sink_ptr> sinks)
 State& state() {
   static State* s = [] {
     auto* fresh = new State;
-    fresh->logger = make_logger({fresh->memory, std::make_shared<spdlog::sinks::stderr_sink_mt>()});
+    fresh->logger = make_logger({fresh->memory, make_stderr_sink()});
     return fresh;
   }();
   return *s;
@@ -92,7 +99,7 @@ void write(spdlog::level::level_enum level, std::string_view line) {
 void init(const std::filesystem::path* file, bool to_stderr) {
   State& s = state();
   std::vector<spdlog::sink_ptr> sinks{s.memory};
-  if (to_stderr) sinks.push_back(std::make_shared<spdlog::sinks::stderr_sink_mt>());
+  if (to_stderr) sinks.push_back(make_stderr_sink());
   std::string file_problem;
   if (file) {
     try {
@@ -107,6 +114,8 @@ void init(const std::filesystem::path* file, bool to_stderr) {
   }
   if (!file_problem.empty()) error("log: cannot open log file {}: {}", file->string(), file_problem);
 }
+
+void debug(std::string_view line) { write(spdlog::level::debug, line); }
 
 void info(std::string_view line) { write(spdlog::level::info, line); }
 

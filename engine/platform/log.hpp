@@ -24,10 +24,17 @@ inline constexpr std::size_t memory_cap = 1'000'000;
  */
 void init(const std::filesystem::path* file, bool to_stderr = true);
 
-/** Logs one line as given, braces and all. */
+/** Logs one line as given, braces and all. Debug lines (what other libraries say about themselves) go to the
+ *  log file and the in-memory record, not to standard error. */
+void debug(std::string_view line);
 void info(std::string_view line);
 void warn(std::string_view line);
 void error(std::string_view line);
+
+template <class... A>
+void debug(fmt::format_string<A...> f, A&&... a) {
+  debug(std::string_view(fmt::format(f, std::forward<A>(a)...)));
+}
 
 template <class... A>
 void info(fmt::format_string<A...> f, A&&... a) {

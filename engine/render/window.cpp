@@ -6,11 +6,15 @@
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
 #include <stb_image_write.h>
+#include <wayland-client-core.h>
 
 #include <algorithm>
 #include <cfloat>
 #include <chrono>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/engine.hpp"
@@ -32,6 +36,17 @@ using Clock = std::chrono::steady_clock;
 
 double ms_since(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
 
+// While SDL looks for a display it tries the Wayland client library, which prints to standard error when it
+// finds none ("XDG_RUNTIME_DIR is invalid or not set" on every start without a display). The player hears
+// once, from us, that there is no display; the library's own lines go to the log at debug level.
+__attribute__((format(printf, 1, 0))) void wayland_to_log(const char* format, va_list args) {
+  char message[512];
+  std::vsnprintf(message, sizeof message, format, args);
+  std::string_view text(message);
+  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.remove_suffix(1);
+  log::debug("window: wayland: {}", text);
+}
+
 }  // namespace
 
 std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string* error) {
@@ -42,6 +57,8 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string* 
   // The finger is the pointer on a touch screen: no made-up mouse clicks from touches, or the reverse.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  // SDL loads the same client library, so the handler holds for its calls too.
+  wl_log_set_handler_client(wayland_to_log);
   std::unique_ptr<Window> w(new Window());
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0)
     return fail(std::string("no display (") + SDL_GetError() + ")");

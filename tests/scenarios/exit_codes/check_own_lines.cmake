@@ -1,0 +1,33 @@
+# Runs PROGRAM with ARGS ('|'-separated), checks its exit code is EXPECT_CODE and that every line it writes
+# to standard error is the game's own: a log line ("[date time] [level] ...") or one starting "liftpark: ".
+# Lines that other libraries print on their own make it fail, each one named. With LOG_FILE, that file must
+# hold a line matching LOG_EXPECT: the library's words kept where a developer finds them.
+string(REPLACE "|" ";" args "${ARGS}")
+# The log file is appended to: only this run's lines count.
+if(DEFINED LOG_FILE)
+  file(REMOVE "${LOG_FILE}")
+endif()
+execute_process(COMMAND ${PROGRAM} ${args} RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
+message("${out}${err}")
+if(NOT "${code}" STREQUAL "${EXPECT_CODE}")
+  message(FATAL_ERROR "exit code ${code}, expected ${EXPECT_CODE}")
+endif()
+string(REPLACE ";" "\\;" err "${err}")
+string(REPLACE "\n" ";" lines "${err}")
+set(foreign 0)
+foreach(line IN LISTS lines)
+  if(line STREQUAL "" OR line MATCHES "^\\[[0-9-]+ [0-9:.]+\\] \\[[a-z]+\\] " OR line MATCHES "^liftpark: ")
+    continue()
+  endif()
+  message("not the game's own line: ${line}")
+  math(EXPR foreign "${foreign} + 1")
+endforeach()
+if(foreign GREATER 0)
+  message(FATAL_ERROR "${foreign} line(s) on standard error that the game did not write")
+endif()
+if(DEFINED LOG_FILE)
+  file(READ "${LOG_FILE}" log)
+  if(NOT log MATCHES "${LOG_EXPECT}")
+    message(FATAL_ERROR "${LOG_FILE} has no line matching: ${LOG_EXPECT}")
+  endif()
+endif()
