@@ -389,7 +389,13 @@ void missionstart_ZR61::on_create() {
   Num2 = settings.get_int(keys::level_numberMR, 0);
 
   if (IsElevated_Game) {
-    if (const ElevatedLevel* level = elevated_level(Num)) run_steps(level->creation);
+    if (const ElevatedLevel* level = elevated_level(Num))
+      run_steps(level->creation);
+    else
+      lp::log::warn(
+          "missionstart_ZR61: Elevated level {} is outside 0 to {}: only the steps every level shares run, no vehicle "
+          "is handed over and no countdown runs",
+          Num, 2 * k_elevated_setups - 1);
     return;
   }
   const LevelObject vehicle = ramp_vehicle(Num2);
@@ -443,7 +449,13 @@ void missionstart_ZR61::StartMission() {
 }
 
 void missionstart_ZR61::StartGamePlay() {
-  if (const ElevatedLevel* level = elevated_level(Num)) run_steps(level->start);
+  if (const ElevatedLevel* level = elevated_level(Num)) {
+    run_steps(level->start);
+    return;
+  }
+  // No countdown runs, so its badge shows no time rather than one that never moves.
+  auto* countdown = lp::engine().find_component<TimeManager_ZR61>("Main Camera");
+  if (countdown && countdown->timeTM) countdown->timeTM->text.clear();
 }
 
 void missionstart_ZR61::StartGamePlayMR() {

@@ -160,6 +160,30 @@ TEST_F(LevelSetup, ANumberOutsideTheElevatedLevelsRunsOnlyTheCommonParts) {
   }
 }
 
+TEST_F(LevelSetup, ANumberOutsideTheElevatedLevelsIsLoggedOnceAndItsCountdownShowsNoTime) {
+  struct Case {
+    int level;
+    const char* logged;  // "" when the number is a level
+  };
+  for (const Case& c : {Case{9999, "Elevated level 9999 is outside 0 to 69"}, Case{-3, "Elevated level -3 is outside"},
+                        Case{69, ""}, Case{0, ""}}) {
+    SCOPED_TRACE("level " + std::to_string(c.level));
+    set_up(true, c.level, false);
+    scene().countdown->timeTM->text = "40";
+    ASSERT_TRUE(call(*scene().level, "missionstart_ZR61", "StartMission"));
+    frames(3);
+    const bool outside = *c.logged != '\0';
+    EXPECT_EQ(lp::log::count_containing(outside ? c.logged : "is outside 0 to"), outside ? 1u : 0u);
+    EXPECT_EQ(scene().countdown->enabled(), !outside);
+    // A level's countdown runs and shows its time; outside the levels the badge stays empty, never a frozen "40".
+    const std::string shown = scene().countdown->timeTM->text;
+    if (outside)
+      EXPECT_EQ(shown, "");
+    else
+      EXPECT_TRUE(!shown.empty() && shown != "40") << shown;
+  }
+}
+
 TEST_F(LevelSetup, StartLetsGoOfTheCarsUpToTheFirstOneWithoutABody) {
   set_up(true, -1, false);
   lp::GameObject& plain = m_engine.create_object("NoBody");
