@@ -180,9 +180,20 @@ void check_control_clear_of_goal(const lp::GameObject& control, std::vector<std:
   }
 }
 
+bool has_label(const lp::GameObject& o) {
+  for (const auto& child : o.children())
+    if (child->get_component<lp::Text>()) return true;
+  return false;
+}
+
 void check_play_controls(const std::vector<const lp::GameObject*>& groups, std::vector<std::string>& errors) {
   std::function<void(const lp::GameObject&)> walk = [&](const lp::GameObject& o) {
     if (o.get_component<lp::Button>()) check_control_clear_of_goal(o, errors);
+    else if (const lp::Image* image = o.get_component<lp::Image>(); image && image->color.a > 0 && has_label(o))
+      errors.push_back(
+          fmt::format("{}: a labelled shape among the play controls looks like a button but has no "
+                      "Button; bind it or draw nothing",
+                      at(o)));
     for (const auto& child : o.children()) walk(*child);
   };
   for (const lp::GameObject* group : groups)

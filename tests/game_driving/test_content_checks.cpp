@@ -172,6 +172,13 @@ TEST_F(ContentChecks, EachBreakIsReportedByObjectAndField) {
                                                                                                                   0, 0};
        },
        "object 'Canvas/zoomSprite/backFixedbtn': the button covers the goal area"},
+      {"a round shape with a label that is not a button",
+       [](ContentChecks& t) {
+         lp::GameObject& shape = find(t.roots, "Canvas/lftbtn");
+         shape.add_component<lp::Image>();
+         shape.add_child(std::make_unique<lp::GameObject>("Label")).add_component<lp::Text>()->text = "<";
+       },
+       "object 'Canvas/lftbtn': a labelled shape among the play controls looks like a button but has no Button"},
       {"a parking spot drawn as its trigger box",
        [](ContentChecks& t) {
          find(t.roots, "Elevated_Game_Contents/Levels/PPL1/ParkingSpot").add_component<lp::MeshRenderer>();
