@@ -7,6 +7,8 @@
 #   ```lps window          the same in a window, through WINDOW_RUNNER; its `screenshot FILE` is checked
 #   ```json prefab NAME    content/prefabs/NAME.json of one content dir made from the document's blocks
 #   ```json scene NAME     content/scenes/NAME.json of it, in the build list in the order of the document
+#   ```sh play             lines `scripts/play ARGS`, each run as `liftpark ARGS` (the game that script
+#                          builds and starts), with a data directory of its own
 # The content dir is checked with `liftpark --content DIR --check-content`. Every failure names DOC:LINE
 # of its block. Exits 77 (ctest's skip) when no window can be opened for the window examples.
 set -u
@@ -16,22 +18,23 @@ mkdir -p "$work/content/prefabs" "$work/content/scenes" "$work/blocks"
 
 # One line per block in the manifest: LINE KIND NAME FILE.
 awk -v dir="$work/blocks" '
-  !inside && /^```/ {
-    inside = 1; info = substr($0, 4); split(info, w, " ")
+  !inside && /^[ \t]*```/ {
+    inside = 1; info = $0; sub(/^[ \t]*```/, "", info); split(info, w, " ")
     kind = ""; name = "-"
     if (w[1] == "lps" && w[2] == "") kind = "script"
     else if (w[1] == "lps" && w[2] == "window" && w[3] == "") kind = "window"
+    else if (w[1] == "sh" && w[2] == "play" && w[3] == "") kind = "play"
     else if (w[1] == "json" && (w[2] == "scene" || w[2] == "prefab") && w[3] != "" && w[4] == "") { kind = w[2]; name = w[3] }
-    else if (w[1] == "lps" || (w[1] == "json" && w[2] != "")) { print NR " bad " info " -"; kind = "" }
+    else if (w[1] == "lps" || (w[1] == "json" && w[2] != "") || (w[1] == "sh" && w[2] != "")) { print NR " bad " info " -"; kind = "" }
     if (kind != "") { file = dir "/line" NR; print NR " " kind " " name " " file > (dir "/manifest"); printf "" > file }
     next
   }
-  inside && /^```[ \t]*$/ { inside = 0; kind = ""; next }
+  inside && /^[ \t]*```[ \t]*$/ { inside = 0; kind = ""; next }
   inside && kind != "" { print >> file }
 ' "$doc" > "$work/bad"
 failed=0
 while read -r line _; do
-  echo "$doc:$line: the block's info string is not one of: lps, lps window, json prefab NAME, json scene NAME"
+  echo "$doc:$line: the block's info string is not one of: lps, lps window, json prefab NAME, json scene NAME, sh play"
   failed=1
 done < "$work/bad"
 [ -f "$work/blocks/manifest" ] || { echo "$doc: no runnable example"; exit 1; }
@@ -53,6 +56,18 @@ while read -r line kind name file; do
         77) skipped=$((skipped + 1)) ;;
         *) echo "$doc:$line: the window example fails"; failed=1 ;;
       esac ;;
+    play)
+      while read -ra words; do
+        [ ${#words[@]} -gt 0 ] || continue
+        if [ "${words[0]}" != scripts/play ]; then
+          echo "$doc:$line: a play block holds only scripts/play lines"
+          failed=1
+          continue
+        fi
+        ran=$((ran + 1))
+        XDG_DATA_HOME="$work/data" "$liftpark" "${words[@]:1}" < /dev/null ||
+          { echo "$doc:$line: '${words[*]}' fails"; failed=1; }
+      done < "$file" ;;
     prefab) cp "$file" "$work/content/prefabs/$name.json"; sources+="prefabs/$name.json is $doc:$line"$'\n' ;;
     scene)
       cp "$file" "$work/content/scenes/$name.json"
