@@ -67,27 +67,41 @@ class GameplayHudLayout : public DrivingTest {
   lp::GameObject* canvas = nullptr;
 };
 
+// The buttons at or under an object.
+std::vector<lp::GameObject*> buttons_under(lp::GameObject& o) {
+  std::vector<lp::GameObject*> all, buttons;
+  collect(o, all);
+  for (lp::GameObject* b : all)
+    if (b->get_component<lp::Button>()) buttons.push_back(b);
+  return buttons;
+}
+
 TEST_F(GameplayHudLayout, TheLoadingIndicatorCoversNoDialogTitleOrButton) {
+  // What must stay in view while it shows: each dialog's title and buttons, and the driving buttons, which
+  // come back on Resume while the indicator is still up.
+  std::vector<lp::GameObject*> kept;
+  for (const char* name : k_dialogs) {
+    kept.push_back(&ui(std::string(name) + "/Panel/Title"));
+    const auto buttons = buttons_under(ui(name));
+    kept.insert(kept.end(), buttons.begin(), buttons.end());
+  }
+  const auto driving = buttons_under(ui("gamecontrols"));
+  ASSERT_EQ(driving.size(), 4u) << "left, right, brake and gas";
+  kept.insert(kept.end(), driving.begin(), driving.end());
+  ASSERT_EQ(buttons_under(ui("paused")).size(), 3u) << "menu, retry and resume";
+
   std::vector<lp::GameObject*> indicator;
   collect(ui("Loadingpanelll"), indicator);
   for (const lp::Vec2 screen : k_screens) {
     const lp::Vec2 size = canvas_size(screen);
-    for (const char* name : k_dialogs) {
-      std::vector<lp::GameObject*> parts{&ui(std::string(name) + "/Panel/Title")};
-      std::vector<lp::GameObject*> under;
-      collect(ui(name), under);
-      for (lp::GameObject* o : under)
-        if (o->get_component<lp::Button>()) parts.push_back(o);
-      ASSERT_GE(parts.size(), name == std::string("Victoryanimation_panel") ? 1u : 2u) << name << " has no button";
-      for (const lp::GameObject* part : parts)
-        for (const lp::GameObject* piece : indicator) {
-          const lp::Rect a = lp::ui_rect(*piece, size), b = lp::ui_rect(*part, size);
-          EXPECT_FALSE(overlap(a, b)) << screen.x << "x" << screen.y << ": " << piece->path() << " " << describe(a)
-                                      << " covers " << part->path() << " " << describe(b);
-        }
-    }
+    for (const lp::GameObject* part : kept)
+      for (const lp::GameObject* piece : indicator) {
+        const lp::Rect a = lp::ui_rect(*piece, size), b = lp::ui_rect(*part, size);
+        EXPECT_FALSE(overlap(a, b)) << screen.x << "x" << screen.y << ": " << piece->path() << " " << describe(a)
+                                    << " covers " << part->path() << " " << describe(b);
+      }
   }
-  // It says what it is waiting for, in a line that fits its strip.
+  // It says what it is waiting for.
   EXPECT_EQ(ui("Loadingpanelll/Label").get_component<lp::Text>()->text, "Loading ad...");
 }
 
