@@ -15,23 +15,32 @@ VehicleController* VehicleKeyboardInput::target() const {
   return game_object().get_component_in_parent<VehicleController>();
 }
 
-void VehicleKeyboardInput::on_update() {
-  const Input& in = engine().input();
-  const bool left = in.key(Key::LeftArrow) || in.key(Key::A);
-  const bool right = in.key(Key::RightArrow) || in.key(Key::D);
+KeyboardDrive VehicleKeyboardInput::read(const Input& in, bool side_arrows) {
+  const bool left = (side_arrows && in.key(Key::LeftArrow)) || in.key(Key::A);
+  const bool right = (side_arrows && in.key(Key::RightArrow)) || in.key(Key::D);
   const bool up = in.key(Key::UpArrow) || in.key(Key::W);
   const bool down = in.key(Key::DownArrow) || in.key(Key::S);
   const bool space = in.key(Key::Space);
-  if (!(left || right || up || down || space)) {
+  KeyboardDrive drive;
+  drive.steering = static_cast<float>(right) - static_cast<float>(left);
+  drive.throttle = static_cast<float>(up) - static_cast<float>(down);
+  drive.handbrake = space ? 1.0f : 0.0f;
+  drive.any = left || right || up || down || space;
+  return drive;
+}
+
+void VehicleKeyboardInput::on_update() {
+  const KeyboardDrive drive = read(engine().input());
+  if (!drive.any) {
     if (m_writing) release();
     return;
   }
   VehicleController* v = target();
   if (!v) return;
-  v->steering = static_cast<float>(right) - static_cast<float>(left);
-  v->throttle = static_cast<float>(up) - static_cast<float>(down);
+  v->steering = drive.steering;
+  v->throttle = drive.throttle;
   v->brake = 0;
-  v->handbrake = space ? 1.0f : 0.0f;
+  v->handbrake = drive.handbrake;
   m_writing = true;
 }
 

@@ -8,6 +8,15 @@ namespace lp {
 
 struct Registry;
 class VehicleController;
+class Input;
+
+/** What the driving keys held in a frame ask of a car, in the units of VehicleController's inputs. */
+struct KeyboardDrive {
+  float steering = 0;
+  float throttle = 0;
+  float handbrake = 0;
+  bool any = false;  // one of the keys read is held
+};
 
 /**
  * In on_update, while one of its keys is held, it writes the vehicle's inputs: steering from Left/A (-1) and
@@ -21,6 +30,12 @@ class VehicleController;
 class VehicleKeyboardInput : public Behaviour {
  public:
   Ref<VehicleController> vehicle;
+
+  /**
+   * The driving keys held now. Without `side_arrows` the left and right arrows are not read, for a game
+   * whose own controls already act on them.
+   */
+  static KeyboardDrive read(const Input& in, bool side_arrows = true);
 
   void on_update() override;
   void on_disable() override;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "addons/vehicle/vehicle_camera.hpp"
+#include "addons/vehicle/vehicle_manager.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/registry.hpp"
 #include "engine/media/camera.hpp"
@@ -53,6 +54,24 @@ void CameraControlls_ZR61::register_class(lp::Registry& registry) {
       .method("frontCam", &CameraControlls_ZR61::frontCam)
       .method("backCam", &CameraControlls_ZR61::backCam)
       .method("smooothFollowCam", &CameraControlls_ZR61::smooothFollowCam);
+}
+
+void ViewRig::follow_driven_car() {
+  lp::GameObject* holder = manager.get();
+  const lp::VehicleManager* vehicles = holder ? holder->get_component<lp::VehicleManager>() : nullptr;
+  const lp::GameObject* car = vehicles ? vehicles->current_object() : nullptr;
+  if (!car) return;
+  transform().set_position_and_rotation(car->transform().position(), car->transform().rotation());
+}
+
+void ViewRig::on_update() { follow_driven_car(); }
+
+// Again after the cars have moved this frame, so a fixed view does not trail its car by a frame whichever
+// late update runs first.
+void ViewRig::on_late_update() { follow_driven_car(); }
+
+void ViewRig::register_class(lp::Registry& registry) {
+  registry.add<ViewRig>("ViewRig").field("manager", &ViewRig::manager);
 }
 
 // ---- spin and look-at ----

@@ -46,6 +46,22 @@ class CameraControlls_ZR61 final : public lp::Behaviour {
                  const lp::Ref<lp::GameObject>& show);
 };
 
+/**
+ * Keeps its object on the car the vehicle manager on `manager` drives, at its position and facing, so the
+ * view points under it (the camera buttons' fixed views and chase target) follow whichever car is selected.
+ * With no manager or no car selected it stays where it is.
+ */
+class ViewRig final : public lp::Behaviour {
+ public:
+  lp::Ref<lp::GameObject> manager;
+  void on_update() override;
+  void on_late_update() override;
+  static void register_class(lp::Registry& registry);
+
+ private:
+  void follow_driven_car();
+};
+
 /** Turns its object about its own vertical axis at 50 degrees per second of scaled time. */
 class RotateCam_ZR61 final : public lp::Behaviour {
  public:

@@ -8,11 +8,14 @@
 #include "addons/vehicle/vehicle_controller.hpp"
 #include "addons/vehicle/vehicle_keyboard_input.hpp"
 #include "engine/core/game_object.hpp"
+#include "engine/media/button.hpp"
 #include "engine/media/camera.hpp"
+#include "engine/media/mesh_renderer.hpp"
 #include "engine/media/ui.hpp"
 #include "engine/physics/rigid_body.hpp"
 #include "game/gameplay/cameras.hpp"
 #include "game/gameplay/mission_start.hpp"
+#include "game/gameplay/panels_handler.hpp"
 #include "game/gameplay/start_game.hpp"
 #include "game/gameplay/time_manager.hpp"
 #include "game/gameplay/vehicle_manager.hpp"
@@ -157,6 +160,67 @@ void check_level_controller(const missionstart_ZR61& level, std::vector<std::str
   }
 }
 
+// A play control that sits in the goal area hides the parking spot or its guide arrow.
+void check_control_clear_of_goal(const lp::GameObject& control, std::vector<std::string>& errors) {
+  const lp::Canvas* canvas = control.get_component_in_parent<lp::Canvas>();
+  if (!canvas) return;
+  for (const lp::Vec2 screen : k_hud_screens) {
+    const lp::Vec2 size = canvas->size_for_screen(screen);
+    const lp::Rect goal{size * k_goal_area.min, size * k_goal_area.size};
+    const lp::Rect r = lp::ui_rect(control, size);
+    const lp::Vec2 lo = glm::max(r.min, goal.min), hi = glm::min(r.max(), goal.max());
+    if (lo.x < hi.x && lo.y < hi.y) {
+      errors.push_back(
+          fmt::format("{}: the button covers the goal area of a {}x{} screen (button {},{} to {},{}; "
+                      "goal area {},{} to {},{} in canvas units)",
+                      at(control), screen.x, screen.y, r.min.x, r.min.y, r.max().x, r.max().y, goal.min.x, goal.min.y,
+                      goal.max().x, goal.max().y));
+      return;
+    }
+  }
+}
+
+bool has_label(const lp::GameObject& o) {
+  for (const auto& child : o.children())
+    if (child->get_component<lp::Text>()) return true;
+  return false;
+}
+
+void check_play_controls(const std::vector<const lp::GameObject*>& groups, std::vector<std::string>& errors) {
+  std::function<void(const lp::GameObject&)> walk = [&](const lp::GameObject& o) {
+    if (o.get_component<lp::Button>()) check_control_clear_of_goal(o, errors);
+    else if (const lp::Image* image = o.get_component<lp::Image>(); image && image->color.a > 0 && has_label(o))
+      errors.push_back(
+          fmt::format("{}: a labelled shape among the play controls looks like a button but has no "
+                      "Button; bind it or draw nothing",
+                      at(o)));
+    for (const auto& child : o.children()) walk(*child);
+  };
+  for (const lp::GameObject* group : groups)
+    if (group) walk(*group);
+}
+
+// The trigger box stays invisible; what the player sees is flat on the ground under it.
+void check_parking_spot_look(const lp::GameObject& spot, std::vector<std::string>& errors) {
+  if (spot.get_component<lp::MeshRenderer>())
+    errors.push_back(
+        fmt::format("{}: a parking spot draws its trigger volume; draw its marking on flat children", at(spot)));
+  bool drawn = false;
+  std::function<void(const lp::GameObject&)> walk = [&](const lp::GameObject& o) {
+    for (const lp::MeshRenderer* mesh : o.get_components<lp::MeshRenderer>()) {
+      drawn = true;
+      if (mesh->mesh != "plane")
+        errors.push_back(
+            fmt::format("{}: field 'MeshRenderer.mesh': a parking spot's marking is flat ('plane'), "
+                        "not '{}'",
+                        at(o), mesh->mesh));
+    }
+    for (const auto& child : o.children()) walk(*child);
+  };
+  for (const auto& child : spot.children()) walk(*child);
+  if (!drawn) errors.push_back(fmt::format("{}: a parking spot with no marking to see", at(spot)));
+}
+
 void check_vehicle_manager(const VehicleManager_ZR61& manager, const missionstart_ZR61* level,
                            const std::vector<const lp::GameObject*>& groups, std::vector<std::string>& errors) {
   const lp::GameObject& o = manager.game_object();
@@ -197,6 +261,7 @@ std::vector<std::string> check_gameplay_content(const Roots& roots) {
   check_lookups(roots, errors);
 
   missionstart_ZR61* level = nullptr;
+  PanelsHandler_ZR61* panels = nullptr;
   std::vector<VehicleManager_ZR61*> managers;
   each_object(roots, [&](lp::GameObject& o) {
     if (auto* l = o.get_component<missionstart_ZR61>(); l && !level) level = l;
@@ -211,6 +276,9 @@ std::vector<std::string> check_gameplay_content(const Roots& roots) {
       errors.push_back(fmt::format("{}: Start_game_ZR61 switches its object off, so it must have it to itself "
                                    "({} components, {} children)",
                                    at(o), o.components().size(), o.children().size()));
+
+    if (o.tag() == k_parking_spot_tag) check_parking_spot_look(o, errors);
+    if (auto* p = o.get_component<PanelsHandler_ZR61>(); p && !panels) panels = p;
 
     if (o.get_component<ScreenFader_ZR61>()) {
       const bool image = o.get_component<lp::Image>() != nullptr;
@@ -228,6 +296,10 @@ std::vector<std::string> check_gameplay_content(const Roots& roots) {
   if (level) groups = {level->Elevated_Game_Contents.get(), level->MegaRamp_Game_Contents.get()};
   if (managers.empty()) errors.push_back("no object carries VehicleManager_ZR61, the vehicle manager");
   for (const VehicleManager_ZR61* manager : managers) check_vehicle_manager(*manager, level, groups, errors);
+  if (level)
+    check_play_controls({level->gamecontrols.get(), level->ElevateButtons.get(), level->lftbtn.get(),
+                         level->rghtbtn.get(), level->pauseButton.get(), panels ? panels->zoomSprite.get() : nullptr},
+                        errors);
 
   return errors;
 }

@@ -3,9 +3,12 @@
 // only show at run time, as a lookup that misses, a level that hides its own camera or a countdown running
 // before the mission starts. `liftpark --check-content` runs these on the built scene.
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "engine/media/ui.hpp"
 
 namespace lp {
 class GameObject;
@@ -19,6 +22,14 @@ inline constexpr const char* k_gameplay_scene = "GamePlay_ZR61";
 inline constexpr std::size_t k_ramp_levels = 30;
 /** The fewest vehicle-manager slots the level setups and the parking spots ask for. */
 inline constexpr std::size_t k_min_vehicle_slots = 3;
+
+/** The tag of the parking spots' trigger boxes. */
+inline constexpr const char* k_parking_spot_tag = "parkpointt";
+/** Where the chase view shows the parking spot ahead of the car and its guide arrow, as fractions of the
+ *  canvas from its bottom-left corner: the middle of the view from the car up to the top bar. */
+inline constexpr lp::Rect k_goal_area{{0.1f, 0.5f}, {0.8f, 0.38f}};
+/** The screens the play controls are laid out for. */
+inline constexpr std::array<lp::Vec2, 2> k_hud_screens{lp::Vec2{1280, 720}, lp::Vec2{1920, 1080}};
 
 /**
  * Checks the built roots of the gameplay scene, as they stand before any behaviour has run, and returns one
@@ -38,7 +49,12 @@ inline constexpr std::size_t k_min_vehicle_slots = 3;
  *    object off;
  *  - no vehicle of the level controller, nor the main camera or the vehicle manager, sits inside either mode
  *    group;
- *  - each ScreenFader_ZR61 object carries exactly one of an Image and a SpriteRenderer.
+ *  - each ScreenFader_ZR61 object carries exactly one of an Image and a SpriteRenderer;
+ *  - every button of the play controls (the level controller's gamecontrols, ElevateButtons, lftbtn, rghtbtn
+ *    and pauseButton, and the dialog controller's zoomSprite) stays out of k_goal_area on each of
+ *    k_hud_screens, and none of them draws a labelled shape (an Image with a Text child) that is not a Button;
+ *  - each parking spot (tagged k_parking_spot_tag) draws nothing on its own object and is seen through flat
+ *    ("plane") meshes among its children.
  */
 std::vector<std::string> check_gameplay_content(const std::vector<std::unique_ptr<lp::GameObject>>& roots);
 

@@ -12,6 +12,7 @@ void register_driving(lp::Registry& registry) {
   Vechiclemmobileinputs::register_class(registry);
   CharterScript_ZR61::register_class(registry);
   CameraControlls_ZR61::register_class(registry);
+  ViewRig::register_class(registry);
   RotateCam_ZR61::register_class(registry);
   Lookat_ZR61::register_class(registry);
   ScreenFader_ZR61::register_class(registry);

@@ -120,8 +120,7 @@ lp::RigidBody* VehicleManager_ZR61::body_at(int slot) const {
 void VehicleManager_ZR61::set_kinematic(const char* what, bool kinematic) {
   lp::RigidBody* body = body_at(default_vehicle);
   if (!body) {
-    lp::log::warn("{}: VehicleManager_ZR61.{}: no rigid body in slot {}", game_object().path(), what,
-                  default_vehicle);
+    lp::log::warn("{}: VehicleManager_ZR61.{}: no rigid body in slot {}", game_object().path(), what, default_vehicle);
     return;
   }
   body->set_kinematic(kinematic);
@@ -142,6 +141,12 @@ void VehicleManager_ZR61::hand_over(int slot, lp::GameObject& vehicle) {
   if (vehicle_objects.size() <= i) vehicle_objects.resize(i + 1);
   vehicles[i] = vehicle.get_component_in_children<lp::VehicleController>(true);
   vehicle_objects[i] = &vehicle;
+  // A car waiting in another slot would otherwise follow the player's controls through its own inputs; it
+  // is given them when the manager selects its slot. Before the start selects one, the start sees to it.
+  if (current_slot() >= 0 && slot != current_slot()) {
+    set_driven(slot, false);
+    set_inputs(slot, false);
+  }
 }
 
 void VehicleManager_ZR61::register_class(lp::Registry& registry) {

@@ -46,7 +46,11 @@ class VehicleManager_ZR61 final : public lp::VehicleManager {
   void FreezeVehicle();
   /** Release the player vehicle: the default slot's body is moved by physics again. */
   void ReleaseVehicle();
-  /** Puts `vehicle` (its VehicleController and its object) into `slot`, growing the lists when needed. */
+  /**
+   * Puts `vehicle` (its VehicleController and its object) into `slot`, growing the lists when needed. Into
+   * a slot other than the selected one (once one is), the car is taken out of control with its input
+   * components off until that slot is selected.
+   */
   void hand_over(int slot, lp::GameObject& vehicle);
 
   void on_start() override;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "addons/vehicle/vehicle_controller.hpp"
+#include "addons/vehicle/vehicle_keyboard_input.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/registry.hpp"
 #include "game/objectives/controls.hpp"
@@ -36,9 +37,16 @@ void Vechiclemmobileinputs::on_update() {
 void Vechiclemmobileinputs::on_fixed_update() {
   lp::VehicleController* car = target.get();
   if (!car) return;
-  const float steer = Controlshorizontal::SteeringEular;
-  const float f = Controlsvertical::SteeringEular;
-  const float handbrake = std::clamp(lp::engine().input().axis(handbrakeAxis), 0.0f, 1.0f);
+  const lp::Input& in = lp::engine().input();
+  float steer = Controlshorizontal::SteeringEular;
+  float f = Controlsvertical::SteeringEular;
+  float handbrake = std::clamp(in.axis(handbrakeAxis), 0.0f, 1.0f);
+  // The keyboard adds to the buttons; the side arrows already act through the drive controls.
+  const lp::KeyboardDrive keys = lp::VehicleKeyboardInput::read(in, false);
+  auto add = [](float value, float key) { return key == 0 ? value : std::clamp(value + key, -1.0f, 1.0f); };
+  steer = add(steer, keys.steering);
+  f = add(f, keys.throttle);
+  handbrake = std::max(handbrake, keys.handbrake);
   const Pedals p = pedals(continuousForwardAndReverse, f, car->speed());
   car->steering = steer;
   car->throttle = p.throttle;

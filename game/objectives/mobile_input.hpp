@@ -6,8 +6,8 @@
 #include <string>
 
 #include "engine/core/behaviour.hpp"
-#include "engine/core/object.hpp"
 #include "engine/core/input.hpp"
+#include "engine/core/object.hpp"
 
 namespace lp {
 struct Registry;
@@ -28,7 +28,10 @@ struct Pedals {
  *
  * Each physics step, with `target` set: steering = Controlshorizontal.SteeringEular (passed on unchanged, up
  * to about +-1.1; the vehicle holds full lock past 1), throttle and brake from Controlsvertical.SteeringEular
- * and the car's forward speed by pedals(), handbrake = the `handbrakeAxis` input axis clamped to 0..1. A
+ * and the car's forward speed by pedals(), handbrake = the `handbrakeAxis` input axis clamped to 0..1. While
+ * Up/W, Down/S, A, D or Space is held, the keyboard adds to those values (Up/W +1 and Down/S -1 to the drive
+ * value, A -1 and D +1 to the steering, a sum a key adds to held within -1..1; Space pulls the handbrake); the left and
+ * right arrows are left to the drive controls, which already read them. A
  * press of `resetVehicleKey` in a frame asks for the vehicle's reset, done at the next physics step after the
  * inputs are written. `steerAxis` and `throttleAndBrakeAxis` are kept for the scenes and not read.
  *

@@ -8,20 +8,21 @@
 
 #include <gtest/gtest.h>
 
+#include "addons/vehicle/vehicle_controller.hpp"
+#include "addons/vehicle/vehicle_keyboard_input.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/data/scene_file.hpp"
 #include "engine/media/audio_source.hpp"
 #include "engine/media/camera.hpp"
+#include "engine/media/mesh_renderer.hpp"
 #include "engine/media/ui.hpp"
+#include "engine/physics/rigid_body.hpp"
 #include "game/gameplay/cameras.hpp"
 #include "game/gameplay/content_checks.hpp"
-#include "game/gameplay/vehicle_manager.hpp"
-#include "addons/vehicle/vehicle_controller.hpp"
-#include "addons/vehicle/vehicle_keyboard_input.hpp"
-#include "engine/physics/rigid_body.hpp"
 #include "game/gameplay/mission_start.hpp"
-#include "game/objectives/mobile_input.hpp"
 #include "game/gameplay/time_manager.hpp"
+#include "game/gameplay/vehicle_manager.hpp"
+#include "game/objectives/mobile_input.hpp"
 #include "tests/game_driving/driving_test_support.hpp"
 
 namespace liftpark::test {
@@ -160,6 +161,36 @@ TEST_F(ContentChecks, EachBreakIsReportedByObjectAndField) {
        },
        "object 'Canvas/zoomSprite': ScreenFader_ZR61 needs exactly one of an Image and a SpriteRenderer on its object "
        "(it has both)"},
+      {"a lift button up in the view, where the parking spot shows",
+       [](ContentChecks& t) {
+         find(t.roots, "Canvas/ElevateButtons/Up").get_component<lp::RectTransform>()->anchored_position = {0, 260, 0};
+       },
+       "object 'Canvas/ElevateButtons/Up': the button covers the goal area of a 1280x720 screen"},
+      {"a hidden camera button that would show in the middle of the view",
+       [](ContentChecks& t) {
+         find(t.roots, "Canvas/zoomSprite/backFixedbtn").get_component<lp::RectTransform>()->anchored_position = {500,
+                                                                                                                  0, 0};
+       },
+       "object 'Canvas/zoomSprite/backFixedbtn': the button covers the goal area"},
+      {"a round shape with a label that is not a button",
+       [](ContentChecks& t) {
+         lp::GameObject& shape = find(t.roots, "Canvas/lftbtn");
+         shape.add_component<lp::Image>();
+         shape.add_child(std::make_unique<lp::GameObject>("Label")).add_component<lp::Text>()->text = "<";
+       },
+       "object 'Canvas/lftbtn': a labelled shape among the play controls looks like a button but has no Button"},
+      {"a parking spot drawn as its trigger box",
+       [](ContentChecks& t) {
+         find(t.roots, "Elevated_Game_Contents/Levels/PPL1/ParkingSpot").add_component<lp::MeshRenderer>();
+       },
+       "object 'Elevated_Game_Contents/Levels/PPL1/ParkingSpot': a parking spot draws its trigger volume"},
+      {"a parking spot marking raised off the ground",
+       [](ContentChecks& t) {
+         find(t.roots, "Elevated_Game_Contents/Levels/PPL5/ParkingSpot/Pad").get_component<lp::MeshRenderer>()->mesh =
+             "box";
+       },
+       "object 'Elevated_Game_Contents/Levels/PPL5/ParkingSpot/Pad': field 'MeshRenderer.mesh': a parking spot's "
+       "marking is flat ('plane'), not 'box'"},
   };
   for (const Break& b : breaks) {
     SCOPED_TRACE(b.what);

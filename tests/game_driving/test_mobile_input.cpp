@@ -89,6 +89,44 @@ TEST_F(MobileInput, ForwardWhileReversingBrakes) {
   EXPECT_FLOAT_EQ(v.brake, 0);
 }
 
+TEST_F(MobileInput, KeyboardAddsToTheButtons) {
+  ground();
+  lp::VehicleController& v = car("Car");
+  // As in touch mode: only the touch input writes the car.
+  v.game_object().get_component<lp::VehicleKeyboardInput>()->set_enabled(false);
+  frames(1);
+  struct Case {
+    lp::Key key;
+    float steer_button, drive_button;  // the drive controls' class-wide values
+    float steering, throttle;          // what the standing car receives
+    const char* why;
+  };
+  const Case cases[] = {
+      {lp::Key::W, 0, 0, 0, 1, "W drives forward"},
+      {lp::Key::UpArrow, 0.3f, 0, 0.3f, 1, "Up drives forward, the steering button kept"},
+      {lp::Key::S, 0, 0, 0, -1, "S drives back"},
+      {lp::Key::DownArrow, 0, 0, 0, -1, "Down drives back"},
+      {lp::Key::A, -0.5f, 0, -1, 0, "A adds left steering, held at full lock"},
+      {lp::Key::D, -0.5f, 0, 0.5f, 0, "D adds right steering to the steer-left button"},
+      {lp::Key::D, 1.0000001f, 0, 1, 0, "the sum stays within full lock"},
+      {lp::Key::UpArrow, 0, -1, 0, 0, "Up against the back button: nothing"},
+      {lp::Key::RightArrow, 0, 0, 0, 0, "the side arrows act only through the drive controls"},
+      {lp::Key::Space, 1.0000001f, 0.5f, 1.0000001f, 0.5f, "Space adds only the handbrake"},
+  };
+  for (const Case& c : cases) {
+    Controlshorizontal::SteeringEular = c.steer_button;
+    Controlsvertical::SteeringEular = c.drive_button;
+    m_engine.input().queue_key(c.key, true);
+    frames(1);
+    EXPECT_FLOAT_EQ(v.steering, c.steering) << c.why;
+    EXPECT_FLOAT_EQ(v.throttle, c.throttle) << c.why;
+    EXPECT_FLOAT_EQ(v.handbrake, c.key == lp::Key::Space ? 1.0f : 0.0f) << c.why;
+    m_engine.input().queue_key(c.key, false);
+    frames(1);
+  }
+  Controlshorizontal::SteeringEular = Controlsvertical::SteeringEular = 0;
+}
+
 TEST_F(MobileInput, ResetKeyStandsTheCarUpAtTheNextPhysicsStep) {
   ground();
   lp::VehicleController& v = car("Car", {0, 1.5f, 0}, {0, 0, 90});

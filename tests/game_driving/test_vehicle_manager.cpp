@@ -124,6 +124,34 @@ TEST_F(VehicleSwitching, SelectedPlayerOneDrivesSlotOneFromTheNextFrame) {
   EXPECT_EQ(m_manager->current_slot(), 1);
 }
 
+TEST_F(VehicleSwitching, CarHandedIntoSlotOneWaitsUntilSelected) {
+  // As a two-car level starts: the manager runs with slot 0 alone, then the level hands a second car over.
+  started("touch", 1);
+  const lp::Vec3 car1_at = position_of(*m_cars[1]);
+  m_manager->hand_over(1, object(1));
+  EXPECT_FALSE(m_cars[1]->in_control());
+  EXPECT_FALSE(inputs_on(1));
+  EXPECT_EQ(m_manager->current_slot(), 0);
+  EXPECT_TRUE(m_cars[0]->in_control()) << "the car being driven keeps the controls";
+
+  const lp::Vec3 car0_at = position_of(*m_cars[0]);
+  Controlsvertical::SteeringEular = 1;
+  run(2);
+  EXPECT_GT(glm::length(position_of(*m_cars[0]) - car0_at), 1.0f);
+  EXPECT_LT(glm::length(position_of(*m_cars[1]) - car1_at), 0.05f) << "the waiting car copies no driving";
+
+  Controlsvertical::SteeringEular = 0;
+  store("PreviousPlayer", 0);
+  store("SelectedPlayer", 1);
+  frames(1);
+  EXPECT_TRUE(m_cars[1]->in_control());
+  EXPECT_TRUE(inputs_on(1));
+  Controlsvertical::SteeringEular = 1;
+  run(2);
+  EXPECT_GT(glm::length(position_of(*m_cars[1]) - car1_at), 1.0f) << "selected, it drives";
+  Controlsvertical::SteeringEular = 0;
+}
+
 TEST_F(VehicleSwitching, RefusesSlotsThatNameNoCar) {
   struct Case {
     int selected;
