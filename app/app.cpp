@@ -1,7 +1,6 @@
 #include "app/app.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -9,7 +8,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <thread>
 
 #include <CLI/CLI.hpp>
@@ -20,9 +18,11 @@
 #include "app/media_commands.hpp"
 #include "app/paths.hpp"
 #include "app/scene_loads.hpp"
+#include "app/script_words.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/registry.hpp"
+#include "engine/data/scene_builder.hpp"
 #include "engine/data/scene_file.hpp"
 #include "engine/data/settings_file.hpp"
 #include "engine/platform/log.hpp"
@@ -58,24 +58,6 @@ struct Options {
   bool check_content = false;
 };
 
-// How many errors the lines stand for: a file's "and N more errors" line counts N.
-std::size_t error_total(const std::vector<std::string>& lines) {
-  constexpr std::string_view more = " more errors";
-  std::size_t total = 0;
-  for (const auto& line : lines) {
-    const std::size_t and_at = line.rfind(": and ");
-    std::size_t n = 0;
-    bool counted = false;
-    if (and_at != std::string::npos && line.ends_with(more)) {
-      const char* first = line.data() + and_at + 6;
-      const char* last = line.data() + line.size() - more.size();
-      counted = first < last && std::from_chars(first, last, n).ptr == last;
-    }
-    total += counted ? n : 1;
-  }
-  return total;
-}
-
 // The gameplay scene's own rules, checked on the built scene once it loads without errors.
 void check_game_content(lp::SceneFiles& files, std::vector<std::string>& errors) {
   std::vector<std::string> build_errors;
@@ -98,11 +80,8 @@ constexpr double k_min_dt = 1e-6;
 CLI::Validator finite_within(double lo, double hi) {
   return CLI::Validator(
       [lo, hi](std::string& text) -> std::string {
-        double value = 0;
-        const char* end = text.data() + text.size();
-        const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-        if (ec != std::errc() || ptr != end || !std::isfinite(value) || value < lo || value > hi)
-          return fmt::format("{} is not a number from {} to {}", text, lo, hi);
+        const std::optional<double> value = parse_number(text);
+        if (!value || *value < lo || *value > hi) return fmt::format("{} is not a number from {} to {}", text, lo, hi);
         return {};
       },
       fmt::format("NUMBER in [{} - {}]", lo, hi));
@@ -213,7 +192,7 @@ int run(int argc, char** argv, lp::ClassList extra) {
     check_game_content(files, errors);
     for (const auto& e : errors) std::cerr << e << '\n';
     if (!errors.empty()) {
-      const std::size_t total = error_total(errors);
+      const std::size_t total = lp::error_count(errors);
       std::cerr << "liftpark: " << total << " error" << (total == 1 ? "" : "s") << " in " << content_path.string()
                 << '\n';
       return 1;

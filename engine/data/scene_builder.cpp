@@ -1,6 +1,7 @@
 #include "engine/data/scene_builder.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <deque>
 #include <limits>
@@ -194,7 +195,7 @@ bool Builder::listed(const std::string& file) {
 
 void Builder::report_unlisted() {
   for (const std::string& file : m_files_cut)
-    m_errors.push_back(file + ": and " + std::to_string(m_error_counts[file] - k_max_errors_per_file) + " more errors");
+    m_errors.push_back(more_errors_line(file, m_error_counts[file] - k_max_errors_per_file));
 }
 
 void Builder::error(const Source& src, PlacePtr at, const std::string& message) {
@@ -862,6 +863,31 @@ void build_scene(const fs::path& content_dir, const Registry& registry, std::str
   Builder builder(content_dir, registry, errors);
   builder.build(scene, roots);
   builder.report_unlisted();
+}
+
+namespace {
+constexpr std::string_view k_more_before = ": and ";
+constexpr std::string_view k_more_after = " more errors";
+}  // namespace
+
+std::string more_errors_line(const std::string& file, std::size_t more) {
+  return file + std::string(k_more_before) + std::to_string(more) + std::string(k_more_after);
+}
+
+std::size_t error_count(const std::vector<std::string>& lines) {
+  std::size_t total = 0;
+  for (const std::string& line : lines) {
+    std::size_t more = 0;
+    const std::size_t at = line.rfind(k_more_before);
+    bool counted = false;
+    if (at != std::string::npos && line.ends_with(k_more_after)) {
+      const char* first = line.data() + at + k_more_before.size();
+      const char* last = line.data() + line.size() - k_more_after.size();
+      counted = first < last && std::from_chars(first, last, more).ptr == last;
+    }
+    total += counted ? more : 1;
+  }
+  return total;
 }
 
 }  // namespace lp

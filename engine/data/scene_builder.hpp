@@ -23,6 +23,13 @@ inline constexpr std::size_t k_max_objects = 100000;   // objects of one scene, 
 inline constexpr std::size_t k_max_placed_bytes = std::size_t{4} << 20;  // JSON read, each file per placement
 inline constexpr std::size_t k_max_errors_per_file = 100;                // listed per file, then "and N more errors"
 
+/** The line that stands for `more` errors of `file` past the first k_max_errors_per_file: "FILE: and N more
+ *  errors". */
+std::string more_errors_line(const std::string& file, std::size_t more);
+
+/** How many errors a list of error lines stands for: one a line, N for a more_errors_line. */
+std::size_t error_count(const std::vector<std::string>& lines);
+
 /** Whether a scene or prefab name, taken as a file name under content/, stays inside it. */
 bool safe_name(std::string_view name);
 

@@ -47,7 +47,7 @@ std::vector<std::string> SceneFiles::read_build_list(std::vector<std::string>& e
       names.push_back(name);
     }
     if (wrong > k_max_errors_per_file)
-      errors.push_back(file + ": and " + std::to_string(wrong - k_max_errors_per_file) + " more errors");
+      errors.push_back(more_errors_line(file, wrong - k_max_errors_per_file));
     if (wrong > 0) return {};
     return names;
   } catch (const std::exception& e) {
