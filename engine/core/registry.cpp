@@ -55,11 +55,16 @@ bool ClassInfo::derives_from(const ClassInfo& other) const {
 
 const char* arg_kind_name(ArgKind kind) {
   switch (kind) {
-    case ArgKind::None: return "none";
-    case ArgKind::Bool: return "bool";
-    case ArgKind::Int: return "int";
-    case ArgKind::Float: return "float";
-    case ArgKind::String: return "string";
+    case ArgKind::None:
+      return "none";
+    case ArgKind::Bool:
+      return "bool";
+    case ArgKind::Int:
+      return "int";
+    case ArgKind::Float:
+      return "float";
+    case ArgKind::String:
+      return "string";
   }
   return "?";
 }
@@ -89,9 +94,33 @@ Scalar parse_argument(ArgKind kind, std::string_view text) {
       if (ec != std::errc() || end != text.data() + text.size() || text.empty() || !std::isfinite(v)) throw bad();
       return v;
     }
-    case ArgKind::String: return std::string(text);
+    case ArgKind::String:
+      return std::string(text);
   }
   throw bad();
+}
+
+namespace {
+// A reference, a sound or text name, a list of them: unset when it leads nowhere.
+bool scalar_is_set(const Scalar& s) {
+  if (std::holds_alternative<std::monostate>(s)) return false;
+  if (const auto* o = std::get_if<Ref<GameObject>>(&s)) return o->get() != nullptr;
+  if (const auto* c = std::get_if<Ref<Behaviour>>(&s)) return c->get() != nullptr;
+  if (const auto* t = std::get_if<std::string>(&s)) return !t->empty();
+  return true;
+}
+}  // namespace
+
+std::string required_field_fault(const Behaviour& behaviour, const FieldInfo& field) {
+  if (!field.required || !field.get) return {};
+  const Value v = field.get(&behaviour);
+  if (!field.array) return scalar_is_set(v.one) ? std::string() : std::string("is not set");
+  if (v.many.size() < field.min_count)
+    return "holds " + std::to_string(v.many.size()) + (v.many.size() == 1 ? " entry, " : " entries, ") +
+           std::to_string(field.min_count) + " are needed";
+  for (std::size_t i = 0; i < v.many.size(); ++i)
+    if (!scalar_is_set(v.many[i])) return "entry " + std::to_string(i) + " is not set";
+  return {};
 }
 
 namespace detail {

@@ -31,13 +31,21 @@ struct FieldInfo {
   ValueKind kind = ValueKind::Int;
   bool array = false;
   bool is_static = false;
-  std::type_index ref_type = typeid(void);  // for component references: the C++ type the component must have
-  std::function<Value(const Behaviour*)> get;          // the behaviour is null for class-wide fields
-  std::function<void(Behaviour*, const Value&)> set;   // throws RegistryError for a wrong kind
-  std::function<Behaviour*(const GameObject&)> pick;   // for component references: the component on an object
+  std::type_index ref_type = typeid(void);            // for component references: the C++ type the component must have
+  std::function<Value(const Behaviour*)> get;         // the behaviour is null for class-wide fields
+  std::function<void(Behaviour*, const Value&)> set;  // throws RegistryError for a wrong kind
+  std::function<Behaviour*(const GameObject&)> pick;  // for component references: the component on an object
   /** Optional: "" when a value read from a scene file is fine, else why not (e.g. a sound file that is missing). */
   std::function<std::string(const Value&)> check;
+  /** The class cannot do its work without this reference (or, for a list, without `min_count` entries, none
+   *  of them empty). Loading still accepts a scene that leaves it unset; content checks report it. */
+  bool required = false;
+  std::size_t min_count = 0;
 };
+
+/** Why a required field of `behaviour` is not as its class needs it ("is not set", "holds 3 entries, 6 are
+ *  needed", "entry 2 is not set"); "" when it is fine or not required. */
+std::string required_field_fault(const Behaviour& behaviour, const FieldInfo& field);
 
 enum class ArgKind { None, Bool, Int, Float, String };
 
@@ -82,29 +90,59 @@ const char* arg_kind_name(ArgKind kind);
 namespace detail {
 template <class T>
 struct FieldTraits;
-template <> struct FieldTraits<bool> { static constexpr ValueKind kind = ValueKind::Bool; };
-template <> struct FieldTraits<int> { static constexpr ValueKind kind = ValueKind::Int; };
-template <> struct FieldTraits<float> { static constexpr ValueKind kind = ValueKind::Float; };
-template <> struct FieldTraits<std::string> { static constexpr ValueKind kind = ValueKind::String; };
-template <> struct FieldTraits<Vec3> { static constexpr ValueKind kind = ValueKind::Vec3; };
-template <> struct FieldTraits<Color> { static constexpr ValueKind kind = ValueKind::Color; };
-template <> struct FieldTraits<Event> { static constexpr ValueKind kind = ValueKind::Event; };
-template <> struct FieldTraits<Ref<GameObject>> { static constexpr ValueKind kind = ValueKind::Object; };
+template <>
+struct FieldTraits<bool> {
+  static constexpr ValueKind kind = ValueKind::Bool;
+};
+template <>
+struct FieldTraits<int> {
+  static constexpr ValueKind kind = ValueKind::Int;
+};
+template <>
+struct FieldTraits<float> {
+  static constexpr ValueKind kind = ValueKind::Float;
+};
+template <>
+struct FieldTraits<std::string> {
+  static constexpr ValueKind kind = ValueKind::String;
+};
+template <>
+struct FieldTraits<Vec3> {
+  static constexpr ValueKind kind = ValueKind::Vec3;
+};
+template <>
+struct FieldTraits<Color> {
+  static constexpr ValueKind kind = ValueKind::Color;
+};
+template <>
+struct FieldTraits<Event> {
+  static constexpr ValueKind kind = ValueKind::Event;
+};
+template <>
+struct FieldTraits<Ref<GameObject>> {
+  static constexpr ValueKind kind = ValueKind::Object;
+};
 template <class C>
 struct FieldTraits<Ref<C>> {
   static_assert(std::is_base_of_v<Behaviour, C>, "a reference field holds an object or a component");
   static constexpr ValueKind kind = ValueKind::Component;
 };
 
-template <class T> struct IsVector : std::false_type {};
-template <class T> struct IsVector<std::vector<T>> : std::true_type { using Element = T; };
+template <class T>
+struct IsVector : std::false_type {};
+template <class T>
+struct IsVector<std::vector<T>> : std::true_type {
+  using Element = T;
+};
 
 template <class T>
 T from_scalar(const Scalar& s, std::string_view field);
 template <class T>
 Scalar to_scalar(const T& v) {
-  if constexpr (FieldTraits<T>::kind == ValueKind::Component) return Ref<Behaviour>(v.get());
-  else return Scalar(v);
+  if constexpr (FieldTraits<T>::kind == ValueKind::Component)
+    return Ref<Behaviour>(v.get());
+  else
+    return Scalar(v);
 }
 
 [[noreturn]] void wrong_kind(std::string_view field, ValueKind want);
@@ -180,6 +218,15 @@ class ClassBuilder {
     if (!m_info.fields.empty()) m_info.fields.back().check = std::move(check);
     return *this;
   }
+  /** Marks the field registered last as one the class needs set; for a list, with at least `min_count`
+   *  entries. */
+  ClassBuilder& required(std::size_t min_count = 0) {
+    if (!m_info.fields.empty()) {
+      m_info.fields.back().required = true;
+      m_info.fields.back().min_count = min_count;
+    }
+    return *this;
+  }
   ClassBuilder& base(const ClassInfo& base_class) {
     m_info.base = &base_class;
     return *this;
@@ -241,11 +288,16 @@ void assign_value(T& target, const Value& v, std::string_view field) {
 template <class A>
 constexpr ArgKind arg_kind() {
   using D = std::decay_t<A>;
-  if constexpr (std::is_same_v<D, bool>) return ArgKind::Bool;
-  else if constexpr (std::is_same_v<D, int>) return ArgKind::Int;
-  else if constexpr (std::is_same_v<D, float>) return ArgKind::Float;
-  else if constexpr (std::is_same_v<D, std::string> || std::is_same_v<D, std::string_view>) return ArgKind::String;
-  else static_assert(sizeof(A) == 0, "a registered method takes no argument, or one bool, int, float or string");
+  if constexpr (std::is_same_v<D, bool>)
+    return ArgKind::Bool;
+  else if constexpr (std::is_same_v<D, int>)
+    return ArgKind::Int;
+  else if constexpr (std::is_same_v<D, float>)
+    return ArgKind::Float;
+  else if constexpr (std::is_same_v<D, std::string> || std::is_same_v<D, std::string_view>)
+    return ArgKind::String;
+  else
+    static_assert(sizeof(A) == 0, "a registered method takes no argument, or one bool, int, float or string");
 }
 }  // namespace detail
 
@@ -314,8 +366,7 @@ ClassBuilder<C>& ClassBuilder<C>::method(std::string name, R (B::*fn)(A...)) {
     m.call = [fn, n = m.name](Behaviour& b, const Scalar& s) {
       using Held = std::conditional_t<std::is_same_v<Arg, std::string_view>, std::string, Arg>;
       const Held* v = std::get_if<Held>(&s);
-      if (!v)
-        throw RegistryError("method '" + n + "' takes a " + arg_kind_name(detail::arg_kind<Arg>()) + " argument");
+      if (!v) throw RegistryError("method '" + n + "' takes a " + arg_kind_name(detail::arg_kind<Arg>()) + " argument");
       (static_cast<C&>(b).*fn)(*v);
     };
   }

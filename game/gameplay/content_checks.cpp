@@ -8,6 +8,7 @@
 #include "addons/vehicle/vehicle_controller.hpp"
 #include "addons/vehicle/vehicle_keyboard_input.hpp"
 #include "engine/core/game_object.hpp"
+#include "engine/core/registry.hpp"
 #include "engine/media/button.hpp"
 #include "engine/media/camera.hpp"
 #include "engine/media/mesh_renderer.hpp"
@@ -73,8 +74,8 @@ void check_lookups(const Roots& roots, std::vector<std::string>& errors) {
     errors.push_back(fmt::format("{} active objects named 'Main Camera' ({}); the game looks up exactly one",
                                  named.size(), paths(named)));
   if (tagged.size() == 1 && named.size() == 1 && tagged[0] != named[0])
-    errors.push_back(fmt::format("{}: tagged 'MainCamera' but the object named 'Main Camera' is '{}'",
-                                 at(*tagged[0]), named[0]->path()));
+    errors.push_back(fmt::format("{}: tagged 'MainCamera' but the object named 'Main Camera' is '{}'", at(*tagged[0]),
+                                 named[0]->path()));
   if (named.size() == 1 && named[0]->parent())
     errors.push_back(fmt::format("{}: the main camera must be a root object", at(*named[0])));
   if (managers.size() != 1)
@@ -82,12 +83,12 @@ void check_lookups(const Roots& roots, std::vector<std::string>& errors) {
                                  managers.size(), paths(managers)));
 }
 
-void check_ramp_list(const lp::GameObject& o, std::string_view name,
-                     const std::vector<lp::Ref<lp::GameObject>>& list, std::vector<std::string>& errors) {
+void check_ramp_list(const lp::GameObject& o, std::string_view name, const std::vector<lp::Ref<lp::GameObject>>& list,
+                     std::vector<std::string>& errors) {
   const std::string field = fmt::format("missionstart_ZR61.{}", name);
   if (list.size() != k_ramp_levels)
-    errors.push_back(fmt::format("{}: {} entries, one per Ramp level ({}) expected", at(o, field), list.size(),
-                                 k_ramp_levels));
+    errors.push_back(
+        fmt::format("{}: {} entries, one per Ramp level ({}) expected", at(o, field), list.size(), k_ramp_levels));
   for (std::size_t i = 0; i < list.size(); ++i)
     if (!list[i]) errors.push_back(fmt::format("{}: empty entry", at(o, fmt::format("{}[{}]", field, i))));
 }
@@ -114,8 +115,9 @@ void check_drivable(const lp::GameObject& level, std::string_view name, const lp
   if (touch < 0) errors.push_back(where + " has no Vechiclemmobileinputs");
   if (keyboard < 0) errors.push_back(where + " has no VehicleKeyboardInput");
   if (controller >= 0 && touch >= 0 && keyboard >= 0 && !(controller < touch && touch < keyboard))
-    errors.push_back(where + ": its components must run VehicleController, then Vechiclemmobileinputs, then "
-                             "VehicleKeyboardInput");
+    errors.push_back(where +
+                     ": its components must run VehicleController, then Vechiclemmobileinputs, then "
+                     "VehicleKeyboardInput");
   if (const auto* input = car.get_component<Vechiclemmobileinputs>(); input && input->target)
     errors.push_back(where + ": Vechiclemmobileinputs.target must stay empty on a car (it drives its own object)");
 }
@@ -129,21 +131,27 @@ void check_level_controller(const missionstart_ZR61& level, std::vector<std::str
   for (std::size_t i = 0; i < level.myCars.size(); ++i) {
     const std::string field = fmt::format("missionstart_ZR61.myCars[{}]", i);
     const lp::GameObject* car = level.myCars[i].get();
-    if (!car) errors.push_back(fmt::format("{}: empty entry", at(o, field)));
+    if (!car)
+      errors.push_back(fmt::format("{}: empty entry", at(o, field)));
     else if (!car->get_component<lp::RigidBody>())
       errors.push_back(fmt::format("{}: '{}' has no RigidBody", at(o, field), car->path()));
   }
 
   // Both mode groups are hidden in turn; whatever the game must always reach stays outside them.
   const lp::GameObject* groups[] = {level.Elevated_Game_Contents.get(), level.MegaRamp_Game_Contents.get()};
-  const std::pair<std::string_view, const lp::Ref<lp::GameObject>*> vehicles[] = {
-      {"car1", &level.car1}, {"car2", &level.car2}, {"car3", &level.car3}, {"car4", &level.car4},
-      {"ambu", &level.ambu}, {"LoadedTruck", &level.LoadedTruck}, {"Dummytruck", &level.Dummytruck},
-      {"Shipp", &level.Shipp}};
+  const std::pair<std::string_view, const lp::Ref<lp::GameObject>*> vehicles[] = {{"car1", &level.car1},
+                                                                                  {"car2", &level.car2},
+                                                                                  {"car3", &level.car3},
+                                                                                  {"car4", &level.car4},
+                                                                                  {"ambu", &level.ambu},
+                                                                                  {"LoadedTruck", &level.LoadedTruck},
+                                                                                  {"Dummytruck", &level.Dummytruck},
+                                                                                  {"Shipp", &level.Shipp}};
   for (const auto& [name, ref] : vehicles) {
     const lp::GameObject* car = ref->get();
     if (!car) continue;
-    if (name != "Dummytruck") check_drivable(o, name, *car, errors);
+    if (name != "Dummytruck")
+      check_drivable(o, name, *car, errors);
     else if (!car->get_component<lp::RigidBody>() || car->get_component<lp::VehicleController>())
       errors.push_back(fmt::format("{}: '{}' stands as a body only: a RigidBody and no VehicleController",
                                    at(o, "missionstart_ZR61.Dummytruck"), car->path()));
@@ -188,7 +196,8 @@ bool has_label(const lp::GameObject& o) {
 
 void check_play_controls(const std::vector<const lp::GameObject*>& groups, std::vector<std::string>& errors) {
   std::function<void(const lp::GameObject&)> walk = [&](const lp::GameObject& o) {
-    if (o.get_component<lp::Button>()) check_control_clear_of_goal(o, errors);
+    if (o.get_component<lp::Button>())
+      check_control_clear_of_goal(o, errors);
     else if (const lp::Image* image = o.get_component<lp::Image>(); image && image->color.a > 0 && has_label(o))
       errors.push_back(
           fmt::format("{}: a labelled shape among the play controls looks like a button but has no "
@@ -254,6 +263,16 @@ void check_vehicle_manager(const VehicleManager_ZR61& manager, const missionstar
       errors.push_back(fmt::format("{}: the vehicle manager sits inside the mode group '{}'", at(o), group->path()));
 }
 
+// A reference a behaviour cannot work without would only show when play reaches the step that needs it.
+void check_required_fields(const lp::GameObject& o, std::vector<std::string>& errors) {
+  for (const auto& component : o.components()) {
+    for (const lp::ClassInfo* c = component->class_info(); c; c = c->base)
+      for (const lp::FieldInfo& field : c->fields)
+        if (std::string fault = lp::required_field_fault(*component, field); !fault.empty())
+          errors.push_back(fmt::format("{}: {}", at(o, c->name + "." + field.name), fault));
+  }
+}
+
 }  // namespace
 
 std::vector<std::string> check_gameplay_content(const Roots& roots) {
@@ -269,29 +288,34 @@ std::vector<std::string> check_gameplay_content(const Roots& roots) {
 
     for (TimeManager_ZR61* countdown : o.get_components<TimeManager_ZR61>())
       if (countdown->enabled())
-        errors.push_back(fmt::format("{}: TimeManager_ZR61 is switched on; the countdown starts with the mission",
-                                     at(o)));
+        errors.push_back(
+            fmt::format("{}: TimeManager_ZR61 is switched on; the countdown starts with the mission", at(o)));
 
     if (o.get_component<Start_game_ZR61>() && (o.components().size() != 1 || !o.children().empty()))
-      errors.push_back(fmt::format("{}: Start_game_ZR61 switches its object off, so it must have it to itself "
-                                   "({} components, {} children)",
-                                   at(o), o.components().size(), o.children().size()));
+      errors.push_back(
+          fmt::format("{}: Start_game_ZR61 switches its object off, so it must have it to itself "
+                      "({} components, {} children)",
+                      at(o), o.components().size(), o.children().size()));
 
     if (o.tag() == k_parking_spot_tag) check_parking_spot_look(o, errors);
+    check_required_fields(o, errors);
     if (auto* p = o.get_component<PanelsHandler_ZR61>(); p && !panels) panels = p;
 
     if (o.get_component<ScreenFader_ZR61>()) {
       const bool image = o.get_component<lp::Image>() != nullptr;
       const bool sprite = o.get_component<lp::SpriteRenderer>() != nullptr;
       if (image == sprite)
-        errors.push_back(fmt::format("{}: ScreenFader_ZR61 needs exactly one of an Image and a SpriteRenderer on its "
-                                     "object ({})",
-                                     at(o), image ? "it has both" : "it has neither"));
+        errors.push_back(
+            fmt::format("{}: ScreenFader_ZR61 needs exactly one of an Image and a SpriteRenderer on its "
+                        "object ({})",
+                        at(o), image ? "it has both" : "it has neither"));
     }
   });
 
-  if (!level) errors.push_back("no object carries missionstart_ZR61, the level controller");
-  else check_level_controller(*level, errors);
+  if (!level)
+    errors.push_back("no object carries missionstart_ZR61, the level controller");
+  else
+    check_level_controller(*level, errors);
   std::vector<const lp::GameObject*> groups;
   if (level) groups = {level->Elevated_Game_Contents.get(), level->MegaRamp_Game_Contents.get()};
   if (managers.empty()) errors.push_back("no object carries VehicleManager_ZR61, the vehicle manager");

@@ -53,6 +53,7 @@ inline constexpr std::array<lp::Vec2, 2> k_hud_screens{lp::Vec2{1280, 720}, lp::
  *  - every button of the play controls (the level controller's gamecontrols, ElevateButtons, lftbtn, rghtbtn
  *    and pauseButton, and the dialog controller's zoomSprite) stays out of k_goal_area on each of
  *    k_hud_screens, and none of them draws a labelled shape (an Image with a Text child) that is not a Button;
+ *  - every field a behaviour's class marks as required is set (a list: long enough, no empty entry);
  *  - each parking spot (tagged k_parking_spot_tag) draws nothing on its own object and is seen through flat
  *    ("plane") meshes among its children.
  */

@@ -40,12 +40,22 @@ class TestSign : public Behaviour {
   std::string text;
 };
 
+// A class that cannot work without its door and two lifts.
+class TestGarage : public Behaviour {
+ public:
+  Ref<GameObject> door;
+  std::vector<Ref<GameObject>> lifts;
+  std::string sign;
+};
+
 void register_registry_test_classes() {
   static const bool done = [] {
     register_core_test_classes();
     Registry& r = Registry::global();
-    const ClassInfo& vehicle =
-        r.add<TestVehicle>("TestVehicle").field("wheels", &TestVehicle::wheels).method("Honk", &TestVehicle::Honk).info();
+    const ClassInfo& vehicle = r.add<TestVehicle>("TestVehicle")
+                                   .field("wheels", &TestVehicle::wheels)
+                                   .method("Honk", &TestVehicle::Honk)
+                                   .info();
     r.add<TestBus>("TestBus")
         .base(vehicle)
         .field("doors_open", &TestBus::doors_open)
@@ -63,6 +73,12 @@ void register_registry_test_classes() {
         .static_field("buses_built", &TestBus::buses_built)
         .static_field("routes", &TestBus::routes);
     r.add<TestSign>("TestSign").field("text", &TestSign::text);
+    r.add<TestGarage>("TestGarage")
+        .field("door", &TestGarage::door)
+        .required()
+        .field("lifts", &TestGarage::lifts)
+        .required(2)
+        .field("sign", &TestGarage::sign);
     return true;
   }();
   (void)done;
@@ -139,16 +155,24 @@ TEST_F(RegistryTest, FieldsOfEveryKindAreWrittenAndReadByName) {
       {"speed", one(3), [&] { return bus.speed == 3.0f; }},  // an int is a fine float
       {"route", one(std::string("Harbour")), [&] { return bus.route == "Harbour"; }},
       {"stop", one(Vec3(1, 2, 3)), [&] { return bus.stop == Vec3(1, 2, 3); }},
-      {"paint", one(Color{1, 0.5f, 0, 1}), [&] { return bus.paint == Color{1, 0.5f, 0, 1}; }},
+      {"paint", one(Color{1, 0.5f, 0, 1}),
+       [&] {
+         return bus.paint == Color{1, 0.5f, 0, 1};
+       }},
       {"on_arrival", one(arrival), [&] { return bus.on_arrival.bindings.size() == 1; }},
       {"depot", one(Ref<GameObject>(&depot)), [&] { return bus.depot.get() == &depot; }},
       {"depot", one(std::monostate{}), [&] { return bus.depot.get() == nullptr; }},
       {"driver", one(Ref<Behaviour>(&driver)), [&] { return bus.driver.get() == &driver; }},
       {"driver", one(Ref<Behaviour>()), [&] { return bus.driver.get() == nullptr; }},
-      {"timetable", many({7, 8, 9}), [&] { return bus.timetable == std::vector<int>{7, 8, 9}; }},
+      {"timetable", many({7, 8, 9}),
+       [&] {
+         return bus.timetable == std::vector<int>{7, 8, 9};
+       }},
       {"timetable", many({}), [&] { return bus.timetable.empty(); }},
       {"stops", many({std::string("A"), std::string("B")}),
-       [&] { return bus.stops == std::vector<std::string>{"A", "B"}; }},
+       [&] {
+         return bus.stops == std::vector<std::string>{"A", "B"};
+       }},
       {"passengers", many({Ref<Behaviour>(&rider), Ref<Behaviour>(&driver)}),
        [&] { return bus.passengers.size() == 2 && bus.passengers[0].get() == &rider; }},
   };
@@ -191,8 +215,7 @@ TEST_F(RegistryTest, ValuesOfTheWrongKindAreErrorsThatNameTheField) {
   };
   bus.seats = 5;
   bus.timetable = {1};
-  for (const Case& c : cases)
-    EXPECT_EQ(error_of([&] { info.field(c.field).set(&bus, c.value); }), c.error) << c.field;
+  for (const Case& c : cases) EXPECT_EQ(error_of([&] { info.field(c.field).set(&bus, c.value); }), c.error) << c.field;
   EXPECT_EQ(bus.seats, 5);
   EXPECT_EQ(bus.timetable, std::vector<int>{1}) << "a failed write leaves the field as it was";
 }
@@ -213,6 +236,32 @@ TEST_F(RegistryTest, ClassWideFieldsNeedNoInstance) {
   TestBus::routes.clear();
 }
 
+TEST_F(RegistryTest, RequiredFieldsSayWhatIsMissing) {
+  const ClassInfo& info = Registry::global().get("TestGarage");
+  GameObject& a = engine().create_object("A");
+  GameObject& b = engine().create_object("B");
+  struct Case {
+    Ref<GameObject> door;
+    std::vector<Ref<GameObject>> lifts;
+    const char* door_fault;
+    const char* lifts_fault;
+  };
+  const Case cases[] = {
+      {{}, {}, "is not set", "holds 0 entries, 2 are needed"},
+      {Ref<GameObject>(&a), {Ref<GameObject>(&a)}, "", "holds 1 entry, 2 are needed"},
+      {Ref<GameObject>(&a), {Ref<GameObject>(&a), {}}, "", "entry 1 is not set"},
+      {Ref<GameObject>(&a), {Ref<GameObject>(&a), Ref<GameObject>(&b), Ref<GameObject>(&b)}, "", ""},
+  };
+  for (const Case& c : cases) {
+    TestGarage garage;
+    garage.door = c.door;
+    garage.lifts = c.lifts;
+    EXPECT_EQ(required_field_fault(garage, info.field("door")), c.door_fault);
+    EXPECT_EQ(required_field_fault(garage, info.field("lifts")), c.lifts_fault);
+    EXPECT_EQ(required_field_fault(garage, info.field("sign")), "") << "a field not marked required is never a fault";
+  }
+}
+
 TEST_F(RegistryTest, ArgumentsAreParsedByTheMethodsKind) {
   struct Good {
     ArgKind kind;
@@ -220,9 +269,10 @@ TEST_F(RegistryTest, ArgumentsAreParsedByTheMethodsKind) {
     Scalar expected;
   };
   const std::vector<Good> good{
-      {ArgKind::None, "", std::monostate{}},   {ArgKind::Bool, "true", true},   {ArgKind::Bool, "0", false},
-      {ArgKind::Int, "-12", -12},              {ArgKind::Float, "2.5", 2.5f},   {ArgKind::Float, "3", 3.0f},
-      {ArgKind::String, "", std::string()},    {ArgKind::String, "a b", std::string("a b")},
+      {ArgKind::None, "", std::monostate{}}, {ArgKind::Bool, "true", true},
+      {ArgKind::Bool, "0", false},           {ArgKind::Int, "-12", -12},
+      {ArgKind::Float, "2.5", 2.5f},         {ArgKind::Float, "3", 3.0f},
+      {ArgKind::String, "", std::string()},  {ArgKind::String, "a b", std::string("a b")},
   };
   auto same = [](const Scalar& a, const Scalar& b) {
     if (a.index() != b.index()) return false;
