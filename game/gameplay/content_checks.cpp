@@ -13,6 +13,7 @@
 #include "engine/media/camera.hpp"
 #include "engine/media/mesh_renderer.hpp"
 #include "engine/media/ui.hpp"
+#include "engine/physics/collider.hpp"
 #include "engine/physics/rigid_body.hpp"
 #include "game/gameplay/cameras.hpp"
 #include "game/gameplay/mission_start.hpp"
@@ -20,7 +21,12 @@
 #include "game/gameplay/start_game.hpp"
 #include "game/gameplay/time_manager.hpp"
 #include "game/gameplay/vehicle_manager.hpp"
+#include "game/objectives/checkpoints.hpp"
+#include "game/objectives/finish.hpp"
+#include "game/objectives/hit_parking_car.hpp"
+#include "game/objectives/mission_failed.hpp"
 #include "game/objectives/mobile_input.hpp"
+#include "game/objectives/parking.hpp"
 
 namespace liftpark {
 
@@ -122,6 +128,113 @@ void check_drivable(const lp::GameObject& level, std::string_view name, const lp
     errors.push_back(where + ": Vechiclemmobileinputs.target must stay empty on a car (it drives its own object)");
 }
 
+/** The level groups of the controller, each holding one layout's objects, in the controller's order. */
+std::vector<const lp::GameObject*> level_groups(const missionstart_ZR61& level) {
+  std::vector<const lp::GameObject*> groups;
+  for (const lp::Ref<lp::GameObject>* ref :
+       {&level.PPL1, &level.PPL5, &level.PPL6, &level.PPL8, &level.PPL5N, &level.PPL6N, &level.PPL7N, &level.PPL8N,
+        &level.PPL9N, &level.PPL10N, &level.PPL11N, &level.PPL12N, &level.L4Data})
+    if (const lp::GameObject* g = ref->get()) groups.push_back(g);
+  return groups;
+}
+
+/** Whether `o` is on once `group` is shown: it and each parent below the group are switched on. */
+bool on_with(const lp::GameObject& o, const lp::GameObject& group) {
+  for (const lp::GameObject* p = &o; p && p != &group; p = p->parent())
+    if (!p->active_self()) return false;
+  return true;
+}
+
+void each_inside(const lp::GameObject& group, const std::function<void(const lp::GameObject&)>& fn) {
+  std::function<void(const lp::GameObject&)> walk = [&](const lp::GameObject& o) {
+    fn(o);
+    for (const auto& child : o.children()) walk(*child);
+  };
+  for (const auto& child : group.children()) walk(*child);
+}
+
+// A chain step looks the guide arrow and the parking-point marker up by tag and stops the whole parking
+// when either is missing: the group must show an arrow, and a marker or a checkpoint that shows one.
+void check_chain_steps(const lp::GameObject& group, std::vector<std::string>& errors) {
+  bool arrow = false, marker = false;
+  std::vector<const Parkingtwoo_ZR61*> steps;
+  each_inside(group, [&](const lp::GameObject& o) {
+    if (o.tag() == "arrow" && on_with(o, group)) arrow = true;
+    if (o.tag() == k_parking_point_tag && on_with(o, group)) marker = true;
+    if (const auto* pass = o.get_component<Checkpointt_ZR61>();
+        pass && pass->prkingpoint && pass->prkingpoint->tag() == k_parking_point_tag)
+      marker = true;
+    if (const auto* spot = o.get_component<Parkingtwoo_ZR61>(); spot && spot->nextprk) steps.push_back(spot);
+  });
+  for (const Parkingtwoo_ZR61* spot : steps) {
+    if (!arrow)
+      errors.push_back(fmt::format(
+          "{}: a chain step, but its level group '{}' shows no guide arrow (tag \"arrow\"); the parking would not "
+          "happen",
+          at(spot->game_object(), "Parkingtwoo_ZR61.nextprk"), group.path()));
+    if (!marker)
+      errors.push_back(fmt::format(
+          "{}: a chain step, but its level group '{}' shows no \"{}\" marker, nor a checkpoint that shows one; the "
+          "parking would not happen",
+          at(spot->game_object(), "Parkingtwoo_ZR61.nextprk"), group.path(), k_parking_point_tag));
+  }
+}
+
+// The hit count skips a parked car whose name it counted last: two parked cars of one level sharing a name
+// count once when hit in turn. A level shows its group and every parked car outside the groups.
+void check_parked_car_names(const lp::GameObject& contents, const std::vector<const lp::GameObject*>& groups,
+                            std::vector<std::string>& errors) {
+  auto in_a_group = [&](const lp::GameObject& o) {
+    for (const lp::GameObject* g : groups)
+      if (is_inside(o, *g)) return true;
+    return false;
+  };
+  std::vector<const lp::GameObject*> shared;
+  each_inside(contents, [&](const lp::GameObject& o) {
+    if (o.tag() == "parkingCar" && !in_a_group(o)) shared.push_back(&o);
+  });
+  for (const lp::GameObject* group : groups) {
+    std::vector<const lp::GameObject*> cars = shared;
+    each_inside(*group, [&](const lp::GameObject& o) {
+      if (o.tag() == "parkingCar") cars.push_back(&o);
+    });
+    for (std::size_t i = 0; i < cars.size(); ++i)
+      for (std::size_t j = i + 1; j < cars.size(); ++j)
+        if (cars[i]->name() == cars[j]->name() && (is_inside(*cars[j], *group) || group == groups.front()))
+          errors.push_back(fmt::format(
+              "{}: parked car named '{}' like '{}' in the level of group '{}'; the hit count would take them for one",
+              at(*cars[j]), cars[j]->name(), cars[i]->path(), group->path()));
+  }
+}
+
+/** A child of `car` with that name that carries a collider, or null. */
+const lp::GameObject* collider_child(const lp::GameObject& car, std::string_view name) {
+  for (const auto& child : car.children())
+    if (child->name() == name && !child->get_components<lp::Collider>().empty()) return child.get();
+  return nullptr;
+}
+
+// What every drivable vehicle carries so that parked cars, failure zones and checkpoints see it.
+void check_vehicle_kit(const lp::GameObject& level, std::string_view name, const lp::GameObject& car,
+                       std::vector<std::string>& errors) {
+  const std::string where = fmt::format("{}: '{}'", at(level, fmt::format("missionstart_ZR61.{}", name)), car.path());
+  if (!car.get_component<HitParkingCar_ZR61>()) errors.push_back(where + " has no HitParkingCar_ZR61");
+  if (!car.get_component<MissionFaileddd_ZR61>()) errors.push_back(where + " has no MissionFaileddd_ZR61");
+  if (!collider_child(car, "BasePP")) errors.push_back(where + " has no 'BasePP' child with a collider");
+  bool hit_box = false;
+  for (const auto& child : car.children())
+    for (const lp::Collider* c : child->get_components<lp::Collider>()) hit_box = hit_box || c->is_trigger;
+  if (!hit_box) errors.push_back(where + " has no trigger child that meets the parked cars");
+  if (name == "LoadedTruck" && !collider_child(car, "ShowTire"))
+    errors.push_back(where + " has no 'ShowTire' child with a collider for the completion zones");
+  // The parking spots tell the cars apart by these names alone.
+  const std::pair<std::string_view, std::string_view> names[] = {
+      {"car1", "Car blue_1"}, {"car2", "Car blue_2"}, {"ambu", "Car blue_2"}};
+  for (const auto& [field, expected] : names)
+    if (name == field && car.name() != expected)
+      errors.push_back(fmt::format("{} is named '{}'; the parking spots look for '{}'", where, car.name(), expected));
+}
+
 void check_level_controller(const missionstart_ZR61& level, std::vector<std::string>& errors) {
   const lp::GameObject& o = level.game_object();
   check_ramp_list(o, "MRlevels", level.MRlevels, errors);
@@ -150,9 +263,10 @@ void check_level_controller(const missionstart_ZR61& level, std::vector<std::str
   for (const auto& [name, ref] : vehicles) {
     const lp::GameObject* car = ref->get();
     if (!car) continue;
-    if (name != "Dummytruck")
+    if (name != "Dummytruck") {
       check_drivable(o, name, *car, errors);
-    else if (!car->get_component<lp::RigidBody>() || car->get_component<lp::VehicleController>())
+      check_vehicle_kit(o, name, *car, errors);
+    } else if (!car->get_component<lp::RigidBody>() || car->get_component<lp::VehicleController>())
       errors.push_back(fmt::format("{}: '{}' stands as a body only: a RigidBody and no VehicleController",
                                    at(o, "missionstart_ZR61.Dummytruck"), car->path()));
   }
@@ -209,25 +323,70 @@ void check_play_controls(const std::vector<const lp::GameObject*>& groups, std::
     if (group) walk(*group);
 }
 
-// The trigger box stays invisible; what the player sees is flat on the ground under it.
-void check_parking_spot_look(const lp::GameObject& spot, std::vector<std::string>& errors) {
+/** The goal on `o` that the player parks on or drives into, or null: its class name. */
+const char* goal_class(const lp::GameObject& o) {
+  if (o.get_component<Parking_ZR61>()) return "Parking_ZR61";
+  if (o.get_component<Parkingtwoo_ZR61>()) return "Parkingtwoo_ZR61";
+  if (o.get_component<MissionComplete_ZR61>()) return "MissionComplete_ZR61";
+  return nullptr;
+}
+
+/** The first switched-on collider on `o` that is (`trigger`) or is not a trigger. */
+const lp::Collider* own_collider(const lp::GameObject& o, bool trigger) {
+  for (const lp::Collider* c : o.get_components<lp::Collider>())
+    if (c->enabled() && c->is_trigger == trigger) return c;
+  return nullptr;
+}
+
+bool inside_box(const lp::Vec3& point, const lp::BoxCollider& box) {
+  const lp::Vec3 gap = glm::abs(point - box.center) - box.size * 0.5f;
+  return gap.x <= 1e-3f && gap.y <= 1e-3f && gap.z <= 1e-3f;
+}
+
+// What the player sees of a goal is its paint, flat on the ground, and the kerb it meets; the collider's
+// own volume stays invisible.
+void check_goal_look(const lp::GameObject& spot, std::vector<std::string>& errors) {
   if (spot.get_component<lp::MeshRenderer>())
     errors.push_back(
-        fmt::format("{}: a parking spot draws its trigger volume; draw its marking on flat children", at(spot)));
+        fmt::format("{}: a parking spot draws its collider's volume; draw its marking and kerb on children", at(spot)));
+  // Whether the box is solid is the contact rule's to say; here it only places the kerb.
+  const auto* kerb = spot.get_component<lp::BoxCollider>();
   bool drawn = false;
-  std::function<void(const lp::GameObject&)> walk = [&](const lp::GameObject& o) {
+  std::function<void(const lp::GameObject&, bool)> walk = [&](const lp::GameObject& o, bool top) {
     for (const lp::MeshRenderer* mesh : o.get_components<lp::MeshRenderer>()) {
-      drawn = true;
-      if (mesh->mesh != "plane")
-        errors.push_back(
-            fmt::format("{}: field 'MeshRenderer.mesh': a parking spot's marking is flat ('plane'), "
-                        "not '{}'",
-                        at(o), mesh->mesh));
+      if (mesh->mesh == "plane") {
+        drawn = true;
+        continue;
+      }
+      // A box child standing inside the solid collider is the kerb itself.
+      if (top && mesh->mesh == "box" && kerb && inside_box(o.transform().local_position(), *kerb)) continue;
+      errors.push_back(fmt::format(
+          "{}: field 'MeshRenderer.mesh': a parking spot's marking is flat ('plane'), not '{}'", at(o), mesh->mesh));
     }
-    for (const auto& child : o.children()) walk(*child);
+    for (const auto& child : o.children()) walk(*child, false);
   };
-  for (const auto& child : spot.children()) walk(*child);
+  for (const auto& child : spot.children()) walk(*child, true);
   if (!drawn) errors.push_back(fmt::format("{}: a parking spot with no marking to see", at(spot)));
+}
+
+// The wheels are rays and touch nothing: a goal that fires on a collision needs a solid collider the chassis
+// meets (a kerb or a wall), and one that fires on a trigger a trigger volume.
+void check_goal_contact(const lp::GameObject& o, std::vector<std::string>& errors) {
+  const bool solid =
+      o.get_component<Parking_ZR61>() || o.get_component<Parkingtwoo_ZR61>() || o.get_component<Finish_ZR61>();
+  const bool trigger = o.get_component<MissionComplete_ZR61>() || o.get_component<Checkpointt_ZR61>();
+  if (solid && !own_collider(o, false))
+    errors.push_back(fmt::format(
+        "{}: a goal met by collision has no solid collider on its object; the wheels touch nothing, so give it a "
+        "kerb or wall the chassis meets",
+        at(o)));
+  if (trigger && !own_collider(o, true))
+    errors.push_back(fmt::format("{}: a zone met by trigger has no trigger collider on its object", at(o)));
+  if (o.tag() == k_parking_point_tag && (goal_class(o) || !o.get_components<lp::Collider>().empty()))
+    errors.push_back(fmt::format(
+        "{}: the \"{}\" marker is hidden at each chain step, so it is an object of its own, never the spot or a "
+        "collider",
+        at(o), k_parking_point_tag));
 }
 
 void check_vehicle_manager(const VehicleManager_ZR61& manager, const missionstart_ZR61* level,
@@ -297,7 +456,8 @@ std::vector<std::string> check_gameplay_content(const Roots& roots) {
                       "({} components, {} children)",
                       at(o), o.components().size(), o.children().size()));
 
-    if (o.tag() == k_parking_spot_tag) check_parking_spot_look(o, errors);
+    if (goal_class(o)) check_goal_look(o, errors);
+    check_goal_contact(o, errors);
     check_required_fields(o, errors);
     if (auto* p = o.get_component<PanelsHandler_ZR61>(); p && !panels) panels = p;
 
@@ -320,6 +480,12 @@ std::vector<std::string> check_gameplay_content(const Roots& roots) {
   if (level) groups = {level->Elevated_Game_Contents.get(), level->MegaRamp_Game_Contents.get()};
   if (managers.empty()) errors.push_back("no object carries VehicleManager_ZR61, the vehicle manager");
   for (const VehicleManager_ZR61* manager : managers) check_vehicle_manager(*manager, level, groups, errors);
+  if (level) {
+    const std::vector<const lp::GameObject*> layouts = level_groups(*level);
+    for (const lp::GameObject* group : layouts) check_chain_steps(*group, errors);
+    if (level->Elevated_Game_Contents && !layouts.empty())
+      check_parked_car_names(*level->Elevated_Game_Contents, layouts, errors);
+  }
   if (level)
     check_play_controls({level->gamecontrols.get(), level->ElevateButtons.get(), level->lftbtn.get(),
                          level->rghtbtn.get(), level->pauseButton.get(), panels ? panels->zoomSprite.get() : nullptr},

@@ -23,8 +23,8 @@ inline constexpr std::size_t k_ramp_levels = 30;
 /** The fewest vehicle-manager slots the level setups and the parking spots ask for. */
 inline constexpr std::size_t k_min_vehicle_slots = 3;
 
-/** The tag of the parking spots' trigger boxes. */
-inline constexpr const char* k_parking_spot_tag = "parkpointt";
+/** The tag of the parking-point marker over a goal, which a chain step hides. */
+inline constexpr const char* k_parking_point_tag = "parkpointt";
 /** Where the chase view shows the parking spot ahead of the car and its guide arrow, as fractions of the
  *  canvas from its bottom-left corner: the middle of the view from the car up to the top bar. */
 inline constexpr lp::Rect k_goal_area{{0.1f, 0.5f}, {0.8f, 0.38f}};
@@ -54,8 +54,19 @@ inline constexpr std::array<lp::Vec2, 2> k_hud_screens{lp::Vec2{1280, 720}, lp::
  *    and pauseButton, and the dialog controller's zoomSprite) stays out of k_goal_area on each of
  *    k_hud_screens, and none of them draws a labelled shape (an Image with a Text child) that is not a Button;
  *  - every field a behaviour's class marks as required is set (a list: long enough, no empty entry);
- *  - each parking spot (tagged k_parking_spot_tag) draws nothing on its own object and is seen through flat
- *    ("plane") meshes among its children.
+ *  - each goal bay (Parking_ZR61, Parkingtwoo_ZR61, MissionComplete_ZR61) draws nothing on its own object and
+ *    is seen through flat ("plane") meshes among its children, and a box child only where its own box collider
+ *    stands (the kerb);
+ *  - the goals met by collision (the two parking spot classes, Finish_ZR61) carry a switched-on solid collider,
+ *    since the wheels are rays that touch nothing; completion zones and checkpoints carry a trigger; a
+ *    k_parking_point_tag marker is an object of its own, with no collider and no goal on it;
+ *  - each chain step (Parkingtwoo_ZR61 with nextprk) has in its level group a shown guide arrow (tag "arrow")
+ *    and a shown k_parking_point_tag marker, or a checkpoint that shows one;
+ *  - parked cars (tag "parkingCar") of one level, its group's and those outside every group, have names of
+ *    their own;
+ *  - car1 to car4, ambu, LoadedTruck and Shipp carry HitParkingCar_ZR61, MissionFaileddd_ZR61, a "BasePP" child
+ *    collider and a trigger child; LoadedTruck a "ShowTire" child collider; car1 is named "Car blue_1", car2 and
+ *    ambu "Car blue_2".
  */
 std::vector<std::string> check_gameplay_content(const std::vector<std::unique_ptr<lp::GameObject>>& roots);
 

@@ -16,12 +16,16 @@
 #include "engine/media/camera.hpp"
 #include "engine/media/mesh_renderer.hpp"
 #include "engine/media/ui.hpp"
+#include "engine/physics/collider.hpp"
 #include "engine/physics/rigid_body.hpp"
 #include "game/gameplay/cameras.hpp"
 #include "game/gameplay/content_checks.hpp"
 #include "game/gameplay/mission_start.hpp"
 #include "game/gameplay/time_manager.hpp"
 #include "game/gameplay/vehicle_manager.hpp"
+#include "game/objectives/checkpoints.hpp"
+#include "game/objectives/hit_parking_car.hpp"
+#include "game/objectives/mission_failed.hpp"
 #include "game/objectives/mobile_input.hpp"
 #include "tests/game_driving/driving_test_support.hpp"
 
@@ -66,6 +70,43 @@ class ContentChecks : public ::testing::Test {
   std::unique_ptr<lp::Engine> m_ready = lp::make_engine(game_setup());
   Roots roots;
 };
+
+// What the parked cars, failure zones and checkpoints need of a drivable vehicle, so that a row can stand a
+// spare object in for one and break one thing only.
+enum class Kit { All, NoHitCount, NoFailureZones, NoBasePP, NoHitBox };
+
+void add_kit(ContentChecks& t, lp::GameObject& car, Kit leave_out = Kit::All) {
+  if (leave_out != Kit::NoHitCount) {
+    auto* hits = car.add_component<HitParkingCar_ZR61>();
+    hits->MainCamera = lp::Ref<lp::GameObject>(&find(t.roots, "Main Camera"));
+    hits->HitText = lp::Ref<lp::Text>(find(t.roots, "Canvas/TopBar/Hits").get_component<lp::Text>());
+    hits->targetFixedPositionss = lp::Ref<lp::GameObject>(&car);
+  }
+  if (leave_out != Kit::NoFailureZones) car.add_component<MissionFaileddd_ZR61>();
+  if (leave_out != Kit::NoBasePP)
+    car.add_child(std::make_unique<lp::GameObject>("BasePP")).add_component<lp::BoxCollider>();
+  if (leave_out != Kit::NoHitBox)
+    car.add_child(std::make_unique<lp::GameObject>("HitBox")).add_component<lp::BoxCollider>()->is_trigger = true;
+}
+
+lp::BoxCollider& box_of(ContentChecks& t, const std::string& path) {
+  return *find(t.roots, "Elevated_Game_Contents/" + path).get_component<lp::BoxCollider>();
+}
+
+Checkpointt_ZR61& checkpoint_of(ContentChecks& t, const std::string& path) {
+  return *find(t.roots, "Elevated_Game_Contents/" + path).get_component<Checkpointt_ZR61>();
+}
+
+/** A new root object driven like a car, named `name`, with the kit but what `leave_out` names. */
+lp::GameObject& spare_car(ContentChecks& t, const std::string& name, Kit leave_out = Kit::All) {
+  lp::GameObject& car = *t.roots.emplace_back(std::make_unique<lp::GameObject>(name));
+  car.add_component<lp::RigidBody>();
+  car.add_component<lp::VehicleController>();
+  car.add_component<Vechiclemmobileinputs>();
+  car.add_component<lp::VehicleKeyboardInput>();
+  add_kit(t, car, leave_out);
+  return car;
+}
 
 TEST_F(ContentChecks, TheGameplaySceneKeepsEveryRule) {
   const std::vector<std::string> errors = check_gameplay_content(roots);
@@ -124,6 +165,7 @@ TEST_F(ContentChecks, EachBreakIsReportedByObjectAndField) {
          car.add_component<lp::VehicleController>();
          car.add_component<lp::VehicleKeyboardInput>();
          car.add_component<Vechiclemmobileinputs>();
+         add_kit(t, car);
          t.level().car3 = lp::Ref<lp::GameObject>(&car);
        },
        "field 'missionstart_ZR61.car3': 'Markers/L6CP1': its components must run VehicleController, then "
@@ -148,6 +190,7 @@ TEST_F(ContentChecks, EachBreakIsReportedByObjectAndField) {
          car.add_component<lp::VehicleController>();
          car.add_component<Vechiclemmobileinputs>();
          car.add_component<lp::VehicleKeyboardInput>();
+         add_kit(t, car);
          t.level().car4 = lp::Ref<lp::GameObject>(&car);
        },
        "field 'missionstart_ZR61.car4': 'Elevated_Game_Contents/Lot/Lift' sits inside the mode group "
@@ -181,18 +224,98 @@ TEST_F(ContentChecks, EachBreakIsReportedByObjectAndField) {
          shape.add_child(std::make_unique<lp::GameObject>("Label")).add_component<lp::Text>()->text = "<";
        },
        "object 'Canvas/lftbtn': a labelled shape among the play controls looks like a button but has no Button"},
-      {"a parking spot drawn as its trigger box",
+      {"a parking spot drawn as its collider's box",
        [](ContentChecks& t) {
          find(t.roots, "Elevated_Game_Contents/Levels/PPL1/ParkingSpot").add_component<lp::MeshRenderer>();
        },
-       "object 'Elevated_Game_Contents/Levels/PPL1/ParkingSpot': a parking spot draws its trigger volume"},
+       "object 'Elevated_Game_Contents/Levels/PPL1/ParkingSpot': a parking spot draws its collider's volume"},
       {"a parking spot marking raised off the ground",
        [](ContentChecks& t) {
-         find(t.roots, "Elevated_Game_Contents/Levels/PPL5/ParkingSpot/Pad").get_component<lp::MeshRenderer>()->mesh =
+         find(t.roots, "Elevated_Game_Contents/Levels/PPL5/TruckBay/Pad").get_component<lp::MeshRenderer>()->mesh =
              "box";
        },
-       "object 'Elevated_Game_Contents/Levels/PPL5/ParkingSpot/Pad': field 'MeshRenderer.mesh': a parking spot's "
+       "object 'Elevated_Game_Contents/Levels/PPL5/TruckBay/Pad': field 'MeshRenderer.mesh': a parking spot's "
        "marking is flat ('plane'), not 'box'"},
+      {"a kerb drawn where the chassis meets nothing",
+       [](ContentChecks& t) {
+         find(t.roots, "Elevated_Game_Contents/Levels/PPL1/ParkingSpot/Kerb")
+             .transform()
+             .set_local_position({0, 0.45f, 0});
+       },
+       "object 'Elevated_Game_Contents/Levels/PPL1/ParkingSpot/Kerb': field 'MeshRenderer.mesh': a parking spot's "
+       "marking is flat ('plane'), not 'box'"},
+      {"a parking spot with a trigger only, which the rays of the wheels never meet",
+       [](ContentChecks& t) { box_of(t, "Levels/PPL1/ParkingSpot").is_trigger = true; },
+       "object 'Elevated_Game_Contents/Levels/PPL1/ParkingSpot': a goal met by collision has no solid collider"},
+      {"the chain's last spot with its kerb switched off",
+       [](ContentChecks& t) { box_of(t, "Levels/PPL8N/SpotB").set_enabled(false); },
+       "object 'Elevated_Game_Contents/Levels/PPL8N/SpotB': a goal met by collision has no solid collider"},
+      {"the ship's berth without a collider",
+       [](ContentChecks& t) { box_of(t, "Scenery/L4Data/Berth").set_enabled(false); },
+       "object 'Elevated_Game_Contents/Scenery/L4Data/Berth': a goal met by collision has no solid collider"},
+      {"a completion zone made solid", [](ContentChecks& t) { box_of(t, "Levels/PPL6N/TruckBay").is_trigger = false; },
+       "object 'Elevated_Game_Contents/Levels/PPL6N/TruckBay': a zone met by trigger has no trigger collider"},
+      {"the parking-point tag on the spot itself, which a chain step would hide",
+       [](ContentChecks& t) { find(t.roots, "Elevated_Game_Contents/Levels/PPL10N/SpotA").set_tag("parkpointt"); },
+       "object 'Elevated_Game_Contents/Levels/PPL10N/SpotA': the \"parkpointt\" marker is hidden at each chain step"},
+      {"a chain step whose level shows no guide arrow",
+       [](ContentChecks& t) { find(t.roots, "Elevated_Game_Contents/Levels/PPL8N/Arrow").set_tag("Untagged"); },
+       "object 'Elevated_Game_Contents/Levels/PPL8N/SpotA': field 'Parkingtwoo_ZR61.nextprk': a chain step, but its "
+       "level group 'Elevated_Game_Contents/Levels/PPL8N' shows no guide arrow"},
+      {"a chain step whose guide arrow sits in a hidden part of its level",
+       [](ContentChecks& t) {
+         lp::GameObject& hidden = find(t.roots, "Elevated_Game_Contents/Levels/PPL11N/FinishCamOuter");
+         find(t.roots, "Elevated_Game_Contents/Levels/PPL11N/Arrow").set_parent(&hidden);
+       },
+       "object 'Elevated_Game_Contents/Levels/PPL11N/SpotA': field 'Parkingtwoo_ZR61.nextprk': a chain step, but "
+       "its level group 'Elevated_Game_Contents/Levels/PPL11N' shows no guide arrow"},
+      {"a chain step whose checkpoint shows no parking-point marker",
+       [](ContentChecks& t) { checkpoint_of(t, "Levels/PPL8/Checkpoint1").prkingpoint = {}; },
+       "object 'Elevated_Game_Contents/Levels/PPL8/SpotA': field 'Parkingtwoo_ZR61.nextprk': a chain step, but its "
+       "level group 'Elevated_Game_Contents/Levels/PPL8' shows no \"parkpointt\" marker"},
+      {"a marker shown from the start serves a chain step without a checkpoint",
+       [](ContentChecks& t) {
+         checkpoint_of(t, "Levels/PPL8/Checkpoint1").prkingpoint = {};
+         find(t.roots, "Elevated_Game_Contents/Levels/PPL8/ParkPoint").set_active(true);
+       },
+       nullptr},
+      {"a parked car of a level named like one of the lot's",
+       [](ContentChecks& t) {
+         find(t.roots, "Elevated_Game_Contents/Levels/PPL6/ParkedRoadA").set_name("ParkedWhite");
+       },
+       "object 'Elevated_Game_Contents/Levels/PPL6/ParkedWhite': parked car named 'ParkedWhite' like "
+       "'Elevated_Game_Contents/Lot/ParkedWhite' in the level of group 'Elevated_Game_Contents/Levels/PPL6'"},
+      {"two parked cars shown together in level 13 under one name",
+       [](ContentChecks& t) {
+         find(t.roots, "Elevated_Game_Contents/Scenery/L7DummyCars/Dummy1L7").set_name("Dummy1L6");
+       },
+       "object 'Elevated_Game_Contents/Scenery/L7DummyCars/Dummy1L6': parked car named 'Dummy1L6' like "
+       "'Elevated_Game_Contents/Scenery/L6DummyCars/Dummy1L6'"},
+      {"a name shared by parked cars of two levels is no fault",
+       [](ContentChecks& t) {
+         find(t.roots, "Elevated_Game_Contents/Levels/PPL8/ParkedRoadA").set_name("ParkedCrossA");
+       },
+       nullptr},
+      {"a car without the hit count",
+       [](ContentChecks& t) { t.level().car4 = lp::Ref<lp::GameObject>(&spare_car(t, "Car blue_3", Kit::NoHitCount)); },
+       "field 'missionstart_ZR61.car4': 'Car blue_3' has no HitParkingCar_ZR61"},
+      {"a car that would fall through a failure zone unseen",
+       [](ContentChecks& t) {
+         t.level().car3 = lp::Ref<lp::GameObject>(&spare_car(t, "Car blue_3", Kit::NoFailureZones));
+       },
+       "field 'missionstart_ZR61.car3': 'Car blue_3' has no MissionFaileddd_ZR61"},
+      {"a car that passes checkpoints unseen",
+       [](ContentChecks& t) { t.level().ambu = lp::Ref<lp::GameObject>(&spare_car(t, "Car blue_2", Kit::NoBasePP)); },
+       "field 'missionstart_ZR61.ambu': 'Car blue_2' has no 'BasePP' child with a collider"},
+      {"a car with no trigger to meet the parked cars",
+       [](ContentChecks& t) { t.level().car4 = lp::Ref<lp::GameObject>(&spare_car(t, "Car blue_3", Kit::NoHitBox)); },
+       "field 'missionstart_ZR61.car4': 'Car blue_3' has no trigger child that meets the parked cars"},
+      {"a truck whose rear axle the completion zones cannot see",
+       [](ContentChecks& t) { find(t.roots, "Vehicles/LoadedTruck/ShowTire").set_name("RearAxle"); },
+       "field 'missionstart_ZR61.LoadedTruck': 'Vehicles/LoadedTruck' has no 'ShowTire' child with a collider"},
+      {"the second car under the first one's name",
+       [](ContentChecks& t) { t.level().car2 = lp::Ref<lp::GameObject>(&spare_car(t, "Car blue_1")); },
+       "field 'missionstart_ZR61.car2': 'Car blue_1' is named 'Car blue_1'; the parking spots look for 'Car blue_2'"},
   };
   for (const Break& b : breaks) {
     SCOPED_TRACE(b.what);
