@@ -783,9 +783,17 @@ std::optional<RayHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float m
   return out;
 }
 
-void PhysicsWorld::teleport(GameObject& object, const Vec3& position) {
+namespace {
+void place_by_hand(GameObject& object, const Vec3& position, std::optional<float> yaw_degrees) {
+  if (yaw_degrees) object.transform().set_rotation(glm::angleAxis(glm::radians(*yaw_degrees), k_up));
   object.transform().set_position(position);
+}
+}  // namespace
+
+void PhysicsWorld::teleport(GameObject& object, const Vec3& position, std::optional<float> yaw_degrees) {
+  place_by_hand(object, position, yaw_degrees);
   RigidBody* r = object.get_component<RigidBody>();
+  if (r) r->m_teleports++;
   if (r && r->m_record && r->m_world == this) stop_body_at_its_object(*r->m_record);
   reposition_colliders_under(object);
 }
@@ -819,16 +827,31 @@ void PhysicsWorld::reposition_colliders_under(GameObject& moved) {
   walk(walk, moved);
 }
 
-void teleport(GameObject& object, const Vec3& position) {
+void teleport(GameObject& object, const Vec3& position, std::optional<float> yaw_degrees) {
   if (PhysicsWorld* w = PhysicsWorld::of(object)) {
-    w->teleport(object, position);
+    w->teleport(object, position, yaw_degrees);
     return;
   }
-  object.transform().set_position(position);
-  if (RigidBody* r = object.get_component<RigidBody>()) r->set_velocity_zero();
+  place_by_hand(object, position, yaw_degrees);
+  if (RigidBody* r = object.get_component<RigidBody>()) {
+    r->m_teleports++;
+    r->set_velocity_zero();
+  }
 }
 
-void PhysicsWorld::raise_begin(ContactKind kind, GameObject& a, GameObject& b) {
+std::string PhysicsWorld::why_no_begin(const GameObject& a, const GameObject& b) {
+  for (const GameObject* o : {&a, &b}) {
+    if (!o->active_in_hierarchy()) return "'" + o->path() + "' is switched off";
+    const std::vector<Collider*> colliders = o->get_components<Collider>();
+    if (!colliders.empty() &&
+        std::none_of(colliders.begin(), colliders.end(), [](const Collider* c) { return c->is_active_and_enabled(); }))
+      return "the colliders of '" + o->path() + "' are switched off";
+  }
+  return {};
+}
+
+std::string PhysicsWorld::raise_begin(ContactKind kind, GameObject& a, GameObject& b) {
+  if (std::string why = why_no_begin(a, b); !why.empty()) return why;
   PhysicsWorld* w = of(a);
   auto receivers = [&](GameObject& o) {
     std::vector<Ref<GameObject>> list{Ref<GameObject>(&o)};
@@ -852,6 +875,7 @@ void PhysicsWorld::raise_begin(ContactKind kind, GameObject& a, GameObject& b) {
       if (Engine* e = receiver->engine()) e->dispatch_contact(kind, *receiver, *other);
     }
   }
+  return {};
 }
 
 }  // namespace lp

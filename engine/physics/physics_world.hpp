@@ -30,6 +30,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/core/engine.hpp"
@@ -77,12 +78,17 @@ class PhysicsWorld final : public EngineSystem {
   std::optional<RayHit> raycast(Vec3 origin, Vec3 direction, float max_distance) const;
 
   /** Raises a contact begin as the step would: the hooks of `a` and of the object carrying its body, told
-   *  `b`; then those of `b` and its body's object, told `a`. Without a world, straight to the objects. */
-  static void raise_begin(ContactKind kind, GameObject& a, GameObject& b);
+   *  `b`; then those of `b` and its body's object, told `a`. Without a world, straight to the objects. As in
+   *  the step, nothing is raised when either object is switched off or has colliders none of which is on:
+   *  then the reason, else empty. */
+  static std::string raise_begin(ContactKind kind, GameObject& a, GameObject& b);
+  /** Why no begin between the two objects can be raised now (see raise_begin); empty when one can. */
+  static std::string why_no_begin(const GameObject& a, const GameObject& b);
 
-  /** Puts the object at `position` (world); its body, if it has one, at rest there. Static colliders on the
-   *  object and below it move with it. */
-  void teleport(GameObject& object, const Vec3& position);
+  /** Puts the object at `position` (world), and with a yaw facing that many degrees about world up from +Z
+   *  (upright); its body, if it has one, at rest there, its teleport count one higher (a vehicle's wheels
+   *  start over). The colliders on the object and below it move with it at once. */
+  void teleport(GameObject& object, const Vec3& position, std::optional<float> yaw_degrees = std::nullopt);
 
   Vec3 gravity() const;
   void set_gravity(const Vec3& g);
@@ -193,8 +199,9 @@ class PhysicsWorld final : public EngineSystem {
   Engine& m_engine;
 };
 
-/** Moves `object` to `position`, its body at rest (its world's teleport; without one, just the transform). */
-void teleport(GameObject& object, const Vec3& position);
+/** Moves `object` to `position` (turned to `yaw_degrees` if given), its body at rest: its world's teleport;
+ *  without one, the transform and the body's velocities. */
+void teleport(GameObject& object, const Vec3& position, std::optional<float> yaw_degrees = std::nullopt);
 
 /** Registers RigidBody, Collider (the base of the shapes), BoxCollider, SphereCollider, CapsuleCollider and
  *  MeshCollider with their fields. */

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -255,6 +256,49 @@ TEST_F(PhysicsMoves, ATriggerPartMovedWithinItsBodyMeetsAStaticZone) {
   EXPECT_EQ(log_of(zone).triggers, Strings{"Probe"});
   EXPECT_EQ(log_of(c).triggers, Strings{"Zone"});
   EXPECT_NEAR(glm::length(c.transform().position()), 0, 1e-4f);  // a trigger pushes nothing
+}
+
+// ---- teleports ----
+
+TEST_F(PhysicsMoves, ATeleportWithAYawTurnsTheBodyUprightAndLeavesItAtRest) {
+  struct Case {
+    std::optional<float> yaw;
+    Vec3 forward;  // where the body faces after it (none: where it faced before)
+  };
+  GameObject& b = box("Crate", {0, 10, 0}, {1, 1, 1}, 1);
+  RigidBody& body = *b.get_component<RigidBody>();
+  body.use_gravity = false;
+  b.transform().set_euler_angles({20, 30, 0});
+  for (const Case& c : {Case{90.0f, {1, 0, 0}}, Case{-180.0f, {0, 0, -1}}, Case{std::nullopt, {0, 0, 0}}}) {
+    SCOPED_TRACE(c.yaw.value_or(-1));
+    body.set_velocity({3, 1, 0});
+    body.set_angular_velocity({0, 2, 1});
+    run(0.1);
+    const std::uint64_t count = body.teleports();
+    const Vec3 facing = c.yaw ? c.forward : b.transform().forward();
+    teleport(b, {4, 5, 6}, c.yaw);
+    EXPECT_EQ(body.teleports(), count + 1);
+    EXPECT_EQ(body.velocity(), Vec3(0));
+    EXPECT_EQ(body.angular_velocity(), Vec3(0));
+    run(0.5);
+    EXPECT_NEAR(glm::length(b.transform().position() - Vec3(4, 5, 6)), 0, 1e-4f);
+    EXPECT_NEAR(glm::length(b.transform().forward() - facing), 0, 1e-4f);
+    if (c.yaw) {
+      EXPECT_NEAR(b.transform().up().y, 1, 1e-4f);
+    }
+  }
+}
+
+TEST_F(PhysicsMoves, AFrozenBodyTeleportedStaysWhereItWasPut) {
+  ground();
+  GameObject& b = box("Crate", {0, 0.5f, 0}, {1, 1, 1}, 1);
+  RigidBody& body = *b.get_component<RigidBody>();
+  body.freeze();
+  teleport(b, {3, 4, 0}, 45.0f);
+  run(1);
+  EXPECT_EQ(b.transform().position(), Vec3(3, 4, 0));
+  EXPECT_EQ(body.velocity(), Vec3(0));
+  EXPECT_EQ(body.angular_velocity(), Vec3(0));
 }
 
 }  // namespace
