@@ -58,6 +58,12 @@ struct RayHit {
   float distance = 0;
 };
 
+struct OverlapHit {
+  GameObject* object = nullptr;  ///< the object of the collider met
+  Collider* collider = nullptr;
+  RigidBody* body = nullptr;  ///< null for a static collider
+};
+
 class PhysicsWorld final : public EngineSystem {
  public:
   static constexpr float k_contact_slop = 0.01f;
@@ -76,6 +82,15 @@ class PhysicsWorld final : public EngineSystem {
 
   /** The first non-trigger collider along the ray within `max_distance`; poses as of the last step. */
   std::optional<RayHit> raycast(Vec3 origin, Vec3 direction, float max_distance) const;
+
+  /** The colliders that a box of `half_extents` at `center`, turned by `rotation`, touches or overlaps, in order
+   *  of their joining the world, each once; triggers too unless `solid_only`. Poses as of the last step. */
+  std::vector<OverlapHit> overlap_box(const Vec3& center, const Vec3& half_extents, const Quat& rotation = Quat(1, 0, 0, 0),
+                                      bool solid_only = false) const;
+  /** The first non-trigger collider that a box of `half_extents` meets when moved from point to point along
+   *  `route`, upright and facing along each leg (its +Z the leg's way on the ground); `distance` counts along
+   *  the route. What the box already overlaps at a route point is not a hit (overlap_box finds it). */
+  std::optional<RayHit> sweep_box(const std::vector<Vec3>& route, const Vec3& half_extents) const;
 
   /** Raises a contact begin as the step would: the hooks of `a` and of the object carrying its body, told
    *  `b`; then those of `b` and its body's object, told `a`. Without a world, straight to the objects. As in

@@ -301,5 +301,63 @@ TEST_F(PhysicsMoves, AFrozenBodyTeleportedStaysWhereItWasPut) {
   EXPECT_EQ(body.angular_velocity(), Vec3(0));
 }
 
+// ---- queries for content checks ----
+
+TEST_F(PhysicsMoves, ABoxQueryListsTheCollidersItMeets) {
+  GameObject& wall = box("Wall", {0, 1, 5}, {10, 2, 0.2f});
+  GameObject& zone = box("Zone", {0, 1, 0}, {2, 2, 2}, 0, true);
+  GameObject& sled = object("Sled", {5, 1, 0});
+  sled.add_component<RigidBody>()->use_gravity = false;
+  GameObject& left = object("Left", {4, 1, 0}, &sled);
+  add_box(left, {0.5f, 0.5f, 0.5f});
+  add_box(object("Right", {6, 1, 0}, &sled), {0.5f, 0.5f, 0.5f});
+  run(0.1);
+  struct Case {
+    const char* name;
+    Vec3 center, half;
+    Quat rotation;
+    bool solid_only;
+    std::vector<GameObject*> met;
+  };
+  const Quat turned = glm::angleAxis(glm::radians(90.0f), k_up);
+  const Case cases[] = {
+      {"nothing there", {0, 1, -5}, {1, 1, 1}, Quat(1, 0, 0, 0), false, {}},
+      {"the zone and one part of the sled", {2.4f, 1, 0}, {1.5f, 0.5f, 0.5f}, Quat(1, 0, 0, 0), false, {&zone, &left}},
+      {"solid only", {2.4f, 1, 0}, {1.5f, 0.5f, 0.5f}, Quat(1, 0, 0, 0), true, {&left}},
+      // Long along Z: reaches the wall from the zone; turned, it is long along X and reaches the sled instead.
+      {"long along z", {0, 1, 2}, {0.2f, 0.2f, 3}, Quat(1, 0, 0, 0), false, {&wall, &zone}},
+      {"turned", {2, 1, 0}, {0.2f, 0.2f, 2.1f}, turned, false, {&zone, &left}},
+      {"touching a face", {0, 1, 5.6f}, {1, 1, 0.5f}, Quat(1, 0, 0, 0), false, {&wall}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<GameObject*> met;
+    for (const OverlapHit& h : world.overlap_box(c.center, c.half, c.rotation, c.solid_only)) {
+      met.push_back(h.object);
+      EXPECT_EQ(h.body, h.object == &left ? sled.get_component<RigidBody>() : nullptr);
+      EXPECT_EQ(&h.collider->game_object(), h.object);
+    }
+    EXPECT_EQ(met, c.met);
+  }
+}
+
+TEST_F(PhysicsMoves, ABoxSweptAlongARouteStopsAtTheFirstSolidColliderFacingEachLeg) {
+  box("Mist", {0, 1, -5}, {4, 4, 1}, 0, true);  // triggers are passed through
+  GameObject& wall = box("Wall", {5, 1, 0}, {0.2f, 2, 4});
+  const std::vector<Vec3> route = {{0, 1, -10}, {0, 1, 0}, {10, 1, 0}};
+  run(0.1);
+  // Half a metre wide and one long: on the second leg it faces +X, so its front is 1 ahead of its centre.
+  auto hit = world.sweep_box(route, {0.5f, 0.5f, 1});
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->object, &wall);
+  EXPECT_NEAR(hit->distance, 10 + 3.9f, 0.02f);
+  EXPECT_NEAR(hit->point.x, 4.9f, 0.02f);
+  EXPECT_NEAR(hit->normal.x, -1, 1e-3f);
+  // A route that stops short, or goes round, meets nothing.
+  EXPECT_FALSE(world.sweep_box({{0, 1, -10}, {0, 1, 0}, {3, 1, 0}}, {0.5f, 0.5f, 1}));
+  EXPECT_FALSE(world.sweep_box({{0, 1, -10}, {0, 1, 10}, {10, 1, 10}}, {0.5f, 0.5f, 1}));
+  EXPECT_FALSE(world.sweep_box({{0, 1, 0}}, {0.5f, 0.5f, 1}));
+}
+
 }  // namespace
 }  // namespace lp::test
