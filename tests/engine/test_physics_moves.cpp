@@ -87,6 +87,24 @@ TEST_F(PhysicsMoves, ASolidSpotOfTwoCollidersHearsALandingCarOnceAndKeepsItWhile
   EXPECT_EQ(log_of(c).collisions.size(), 1u);
 }
 
+TEST_F(PhysicsMoves, TwoBodiesOfTwoPartsEachLandingOnEachOtherBeginOnce) {
+  ground();
+  auto sled = [&](const char* name, float y) -> GameObject& {
+    GameObject& s = object(name, {0, y, 0});
+    s.add_component<RigidBody>()->mass = 50;
+    add_box(object(std::string(name) + "L", {-1, y, 0}, &s), {1, 0.5f, 3});
+    add_box(object(std::string(name) + "R", {1, y, 0}, &s), {1, 0.5f, 3});
+    return s;
+  };
+  GameObject& lower = sled("Lower", 0.25f);
+  GameObject& upper = sled("Upper", 2);
+  run(4);
+  EXPECT_NEAR(upper.transform().position().y, 0.75f, 0.05f);
+  EXPECT_EQ(log_of(upper).collisions, Strings{"Lower"});
+  EXPECT_EQ(log_of(lower).collisions, (Strings{"Ground", "Upper"}));
+  for (const char* part : {"UpperL", "UpperR"}) EXPECT_EQ(log_of(*upper.find_child(part)).collisions, Strings{"Lower"});
+}
+
 TEST_F(PhysicsMoves, AZoneThatSwitchesItsColliderOffHearsOnlyTheFirstOfItsSameStepBegins) {
   GameObject& zone = box("Zone", {0, 20, 0}, {6, 4, 8}, 0, true);
   log_of(zone).on_trigger = [&zone](GameObject&) { zone.get_component<BoxCollider>()->set_enabled(false); };
