@@ -14,7 +14,6 @@ namespace lp {
 
 namespace {
 
-
 constexpr float k_min_mass = 0.001f;
 
 btTransform world_pose(const Transform& t) { return btTransform(to_bt(t.rotation()), to_bt(t.position())); }
@@ -41,6 +40,23 @@ PlacedPose pose_relative_to(const btTransform& base, const Collider& c) {
   const Vec3 origin(m * glm::vec4(c.center, 1));
   return {btTransform(to_bt(rotation), to_bt(origin)), scale};
 }
+
+// The object's matrix relative to `top`, one of its ancestors (null: the world).
+glm::mat4 matrix_below(const GameObject& o, const GameObject* top) {
+  glm::mat4 m(1.0f);
+  for (const GameObject* p = &o; p && p != top; p = p->parent()) m = p->transform().local_matrix() * m;
+  return m;
+}
+
+// Wakes the bodies whose bounds meet the box (a static collider moved there or away from there).
+struct WakeBodiesInBox final : btBroadphaseAabbCallback {
+  bool process(const btBroadphaseProxy* proxy) override {
+    const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    const auto* tag = o ? static_cast<const ObjectTag*>(o->getUserPointer()) : nullptr;
+    if (tag && tag->body && !tag->body->kinematic) tag->body->body->activate(true);
+    return true;
+  }
+};
 
 bool has_body(const ObjectTag& t) { return t.body != nullptr; }
 bool is_trigger(const ObjectTag& t) { return t.collider && t.collider->trigger; }
@@ -72,11 +88,13 @@ ColliderRecord* part_of(const ObjectTag& tag, int index) {
   return tag.body->parts[static_cast<std::size_t>(index)];
 }
 
-// Whether `upper` is a proper ancestor of `o`.
-bool is_above(const GameObject& upper, const GameObject& o) {
-  for (const GameObject* p = o.parent(); p; p = p->parent())
-    if (p == &upper) return true;
-  return false;
+// What a query met: the collider, its object and its body.
+RayHit hit_on(ColliderRecord& c) {
+  RayHit out;
+  out.collider = c.component;
+  out.object = &c.component->game_object();
+  out.body = c.owner ? c.owner->component : nullptr;
+  return out;
 }
 
 bool collider_live(const Ref<Collider>& c) { return c && c->in_world() && c->is_active_and_enabled(); }
@@ -106,7 +124,7 @@ PhysicsWorld::PhysicsWorld(Engine& engine) : m_bullet(std::make_unique<Bullet>()
   btDiscreteDynamicsWorld& w = m_bullet->world;
   w.setGravity(m_bullet->gravity);
   w.getPairCache()->setOverlapFilterCallback(&m_bullet->filter);
-  // Static colliders never move on their own; those moved by teleport get their bounds refreshed there.
+  // Static colliders never move on their own; those moved by code get their bounds refreshed as they follow.
   w.setForceUpdateAllAabbs(false);
   // Components switched on before the world existed join now: bodies first, so colliders find them.
   std::vector<RigidBody*> bodies;
@@ -222,8 +240,7 @@ void PhysicsWorld::leave(RigidBody& r) {
   // Colliders whose object stays on go to the next body up, or become static; the others are about to leave.
   for (ColliderRecord* c : orphans) {
     c->built = {};
-    if (c->component->game_object().active_in_hierarchy() && !c->component->game_object().destroy_pending())
-      place(*c);
+    if (c->component->game_object().active_in_hierarchy() && !c->component->game_object().destroy_pending()) place(*c);
   }
 }
 
@@ -396,6 +413,8 @@ void PhysicsWorld::place(ColliderRecord& c) {
   }
   c.owner = owner;
   c.placed = true;
+  c.placed_matrix = matrix_below(comp.game_object(), owner ? &owner->component->game_object() : nullptr);
+  c.built_scale = pose.scale;
   if (owner && !c.trigger) {
     c.local = pose.transform;
     owner->parts.push_back(&c);
@@ -444,8 +463,10 @@ void PhysicsWorld::unplace(ColliderRecord& c) {
 void PhysicsWorld::move_riders(BodyRecord& b) {
   if (b.riders.empty()) return;
   btTransform at;
-  if (b.kinematic) b.motion->getWorldTransform(at);
-  else at = b.body->getWorldTransform();
+  if (b.kinematic)
+    b.motion->getWorldTransform(at);
+  else
+    at = b.body->getWorldTransform();
   for (ColliderRecord* c : b.riders) c->object->setWorldTransform(at * c->local);
 }
 
@@ -481,8 +502,80 @@ void PhysicsWorld::pull_poses() {
   }
 }
 
+void PhysicsWorld::sync_colliders() {
+  std::vector<ColliderRecord*> switched;
+  for (auto& rec : m_colliders) {
+    ColliderRecord& c = *rec;
+    if (!c.placed) continue;
+    if (c.component->is_trigger != c.trigger) {
+      switched.push_back(&c);
+      continue;
+    }
+    follow_object(c);
+  }
+  // A collider turned trigger or solid is another kind of thing for its body and its pairs: placed anew.
+  for (ColliderRecord* c : switched) {
+    unplace(*c);
+    place(*c);
+  }
+}
+
+void PhysicsWorld::follow_object(ColliderRecord& c) {
+  const GameObject& object = c.component->game_object();
+  const glm::mat4 m = matrix_below(object, c.owner ? &c.owner->component->game_object() : nullptr);
+  if (m == c.placed_matrix) return;
+  c.placed_matrix = m;
+  const btTransform base = c.owner ? world_pose(c.owner->component->transform()) : btTransform::getIdentity();
+  const PlacedPose pose = pose_relative_to(base, *c.component);
+  c.local = c.owner ? pose.transform : btTransform::getIdentity();
+  const bool rescaled = pose.scale != c.built_scale;
+  if (rescaled) {
+    try {
+      c.built = c.component->build_shape(pose.scale, c.owner != nullptr);
+    } catch (const std::exception& e) {
+      log::error("{}: {}: {}; the collider keeps its former size", object.path(), c.component->class_name(), e.what());
+      return;
+    }
+    c.built_scale = pose.scale;
+  }
+  btBroadphaseProxy* proxy = nullptr;
+  if (c.object) {
+    proxy = c.object->getBroadphaseHandle();
+  } else if (c.owner) {
+    proxy = c.owner->body->getBroadphaseHandle();
+  }
+  if (!c.owner && proxy) wake_bodies_in(proxy->m_aabbMin, proxy->m_aabbMax);
+  if (c.object) {
+    if (rescaled) {
+      c.object->setCollisionShape(c.built.shape.get());
+      // The contact caches still hold the old shape; the begun pairs wait out the gap.
+      if (proxy) m_bullet->world.getPairCache()->cleanProxyFromPairs(proxy, m_bullet->world.getDispatcher());
+    }
+    // A rider takes its place from its body before the step.
+    if (!c.owner) c.object->setWorldTransform(pose.transform);
+    if (proxy) m_bullet->world.updateSingleAabb(c.object.get());
+  } else if (c.owner) {
+    BodyRecord& owner = *c.owner;
+    const auto at = std::find(owner.parts.begin(), owner.parts.end(), &c);
+    if (rescaled || at == owner.parts.end()) {
+      rebuild(owner);
+    } else {
+      owner.compound->updateChildTransform(static_cast<int>(at - owner.parts.begin()), c.local, true);
+      if (owner.in_world) m_bullet->world.updateSingleAabb(owner.body.get());
+    }
+    if (!owner.kinematic) owner.body->activate(true);
+  }
+  if (!c.owner && c.object) wake_bodies_in(proxy->m_aabbMin, proxy->m_aabbMax);
+}
+
+void PhysicsWorld::wake_bodies_in(const btVector3& lo, const btVector3& hi) {
+  WakeBodiesInBox wake;
+  m_bullet->world.getBroadphase()->aabbTest(lo, hi, wake);
+}
+
 void PhysicsWorld::fixed_step(double dt) {
   if (dt <= 0) return;
+  sync_colliders();
   push_changes();
   // No sub-steps: exactly one step of dt, and motion states that match the bodies afterwards.
   m_bullet->world.stepSimulation(static_cast<btScalar>(dt), 0);
@@ -620,7 +713,10 @@ void PhysicsWorld::dispatch_begins() {
   begins.reserve(m_begins.size());
   for (const TouchRange& range : m_begins) begins.push_back(begin_of(range));
   m_begins.clear();
-  for (Begin& b : begins) dispatch(b);
+  // Several pairs can tell one receiver of the same other object in one step (two colliders of a car entering
+  // one zone): it hears the first that is still on when its turn comes, and none after it.
+  Heard heard;
+  for (Begin& b : begins) dispatch(b, heard);
 }
 
 bool PhysicsWorld::Begin::still_on() const {
@@ -631,7 +727,7 @@ bool PhysicsWorld::Begin::still_on() const {
   return true;
 }
 
-void PhysicsWorld::dispatch(Begin& begin) {
+void PhysicsWorld::dispatch(Begin& begin, Heard& heard) {
   for (int s = 0; s < 2; ++s) begin.had_body[s] = begin.bodies[s] != nullptr;
   for (int s = 0; s < 2; ++s) {
     for (const auto& receiver : begin.receivers[s]) {
@@ -639,6 +735,9 @@ void PhysicsWorld::dispatch(Begin& begin) {
       GameObject* r = receiver.get();
       GameObject* other = begin.told[s].get();
       if (!r || !other || !r->engine()) continue;
+      const HeardBegin key{r, other, begin.kind};
+      if (std::find(heard.begin(), heard.end(), key) != heard.end()) continue;
+      heard.push_back(key);
       r->engine()->dispatch_contact(begin.kind, *r, *other);
     }
   }
@@ -651,26 +750,27 @@ void PhysicsWorld::forget_pairs(std::uint64_t serial) {
 // ---- queries and scripted moves ----
 
 namespace {
-struct ClosestSolidHit final : btCollisionWorld::ClosestRayResultCallback {
-  ClosestSolidHit(const btVector3& from, const btVector3& to) : ClosestRayResultCallback(from, to) {
-    // The default ray test is noisy on very large boxes (a ground of hundreds of metres); the convex-cast
-    // test is exact there.
-    m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
-  }
+// The closest hit of a ray or sweep that is not a trigger, and which child of a compound it was (for a compound
+// the child index arrives as the triangle index).
+template <class Closest, class Result>
+struct ClosestSolid final : Closest {
+  using Closest::Closest;
   int child = -1;
 
   bool needsCollision(btBroadphaseProxy* proxy) const override {
-    if (!ClosestRayResultCallback::needsCollision(proxy)) return false;
+    if (!Closest::needsCollision(proxy)) return false;
     const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
     const auto* tag = static_cast<const ObjectTag*>(o->getUserPointer());
     return tag && !is_trigger(*tag);
   }
-  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normal_in_world) override {
-    // For a compound the child index arrives as the triangle index.
+  btScalar addSingleResult(Result& r, bool normal_in_world) override {
     child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-    return ClosestRayResultCallback::addSingleResult(r, normal_in_world);
+    return Closest::addSingleResult(r, normal_in_world);
   }
 };
+using ClosestSolidHit = ClosestSolid<btCollisionWorld::ClosestRayResultCallback, btCollisionWorld::LocalRayResult>;
+using ClosestSolidSweep =
+    ClosestSolid<btCollisionWorld::ClosestConvexResultCallback, btCollisionWorld::LocalConvexResult>;
 }  // namespace
 
 std::optional<RayHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float max_distance) const {
@@ -678,24 +778,106 @@ std::optional<RayHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float m
   if (!(length > 1e-9f) || !(max_distance > 0) || !std::isfinite(max_distance)) return std::nullopt;
   const Vec3 to = origin + direction / length * max_distance;
   ClosestSolidHit hit(to_bt(origin), to_bt(to));
+  // The default ray test is noisy on very large boxes (a ground of hundreds of metres); the convex-cast test
+  // is exact there.
+  hit.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
   m_bullet->world.rayTest(to_bt(origin), to_bt(to), hit);
   if (!hit.hasHit() || !hit.m_collisionObject) return std::nullopt;
   const auto* tag = static_cast<const ObjectTag*>(hit.m_collisionObject->getUserPointer());
   ColliderRecord* c = tag ? part_of(*tag, hit.child) : nullptr;
   if (!c) return std::nullopt;
-  RayHit out;
-  out.collider = c->component;
-  out.object = &c->component->game_object();
-  out.body = c->owner ? c->owner->component : nullptr;
+  RayHit out = hit_on(*c);
   out.point = from_bt(hit.m_hitPointWorld);
   out.normal = glm::normalize(from_bt(hit.m_hitNormalWorld));
   out.distance = hit.m_closestHitFraction * max_distance;
   return out;
 }
 
-void PhysicsWorld::teleport(GameObject& object, const Vec3& position) {
+namespace {
+void place_by_hand(GameObject& object, const Vec3& position, std::optional<float> yaw_degrees) {
+  if (yaw_degrees) object.transform().set_rotation(glm::angleAxis(glm::radians(*yaw_degrees), k_up));
   object.transform().set_position(position);
+}
+}  // namespace
+
+namespace {
+struct OverlapCollector final : btCollisionWorld::ContactResultCallback {
+  bool solid_only = false;
+  std::vector<ColliderRecord*> met;
+
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    const auto* tag = o ? static_cast<const ObjectTag*>(o->getUserPointer()) : nullptr;
+    return tag && !(solid_only && is_trigger(*tag));
+  }
+  btScalar addSingleResult(btManifoldPoint& pt, const btCollisionObjectWrapper* w0, int, int index0,
+                           const btCollisionObjectWrapper* w1, int, int index1) override {
+    if (pt.getDistance() > 0) return 0;
+    // The query box is one side; the other names the collider (a compound's child by its index).
+    const bool first_is_query = w0->getCollisionObject()->getUserPointer() == nullptr;
+    const btCollisionObject* other = first_is_query ? w1->getCollisionObject() : w0->getCollisionObject();
+    const auto* tag = static_cast<const ObjectTag*>(other->getUserPointer());
+    if (ColliderRecord* c = tag ? part_of(*tag, first_is_query ? index1 : index0) : nullptr)
+      if (std::find(met.begin(), met.end(), c) == met.end()) met.push_back(c);
+    return 0;
+  }
+};
+
+
+}  // namespace
+
+std::vector<OverlapHit> PhysicsWorld::overlap_box(const Vec3& center, const Vec3& half_extents, const Quat& rotation,
+                                                  bool solid_only) const {
+  std::vector<OverlapHit> out;
+  if (!(half_extents.x > 0 && half_extents.y > 0 && half_extents.z > 0)) return out;
+  btBoxShape shape(to_bt(half_extents));
+  btCollisionObject query;
+  query.setCollisionShape(&shape);
+  query.setWorldTransform(btTransform(to_bt(glm::normalize(rotation)), to_bt(center)));
+  OverlapCollector collect;
+  collect.solid_only = solid_only;
+  m_bullet->world.contactTest(&query, collect);
+  std::sort(collect.met.begin(), collect.met.end(),
+            [](const ColliderRecord* a, const ColliderRecord* b) { return a->serial < b->serial; });
+  for (ColliderRecord* c : collect.met) {
+    const RayHit h = hit_on(*c);
+    out.push_back({h.object, h.collider, h.body});
+  }
+  return out;
+}
+
+std::optional<RayHit> PhysicsWorld::sweep_box(const std::vector<Vec3>& route, const Vec3& half_extents) const {
+  if (!(half_extents.x > 0 && half_extents.y > 0 && half_extents.z > 0)) return std::nullopt;
+  btBoxShape shape(to_bt(half_extents));
+  float travelled = 0;
+  for (std::size_t i = 1; i < route.size(); ++i) {
+    const Vec3 from = route[i - 1], to = route[i];
+    const float length = glm::length(to - from);
+    if (!(length > 1e-6f)) continue;
+    const Vec3 flat(to.x - from.x, 0, to.z - from.z);
+    const float yaw = glm::length(flat) > 1e-6f ? std::atan2(flat.x, flat.z) : 0.0f;
+    const btQuaternion facing = to_bt(glm::angleAxis(yaw, k_up));
+    ClosestSolidSweep hit(to_bt(from), to_bt(to));
+    m_bullet->world.convexSweepTest(&shape, btTransform(facing, to_bt(from)), btTransform(facing, to_bt(to)), hit);
+    if (hit.hasHit() && hit.m_hitCollisionObject) {
+      const auto* tag = static_cast<const ObjectTag*>(hit.m_hitCollisionObject->getUserPointer());
+      if (ColliderRecord* c = tag ? part_of(*tag, hit.child) : nullptr) {
+        RayHit out = hit_on(*c);
+        out.point = from_bt(hit.m_hitPointWorld);
+        out.normal = glm::normalize(from_bt(hit.m_hitNormalWorld));
+        out.distance = travelled + hit.m_closestHitFraction * length;
+        return out;
+      }
+    }
+    travelled += length;
+  }
+  return std::nullopt;
+}
+
+void PhysicsWorld::teleport(GameObject& object, const Vec3& position, std::optional<float> yaw_degrees) {
+  place_by_hand(object, position, yaw_degrees);
   RigidBody* r = object.get_component<RigidBody>();
+  if (r) r->m_teleports++;
   if (r && r->m_record && r->m_world == this) stop_body_at_its_object(*r->m_record);
   reposition_colliders_under(object);
 }
@@ -719,45 +901,41 @@ void PhysicsWorld::stop_body_at_its_object(BodyRecord& b) {
 }
 
 void PhysicsWorld::reposition_colliders_under(GameObject& moved) {
-  std::vector<ColliderRecord*> parts;
   auto walk = [&](auto& self, GameObject& o) -> void {
     for (const auto& comp : o.components()) {
       auto* c = dynamic_cast<Collider*>(comp.get());
-      if (!c || !c->m_record || c->m_world != this || !c->m_record->placed) continue;
-      ColliderRecord& rec = *c->m_record;
-      if (!rec.owner && rec.object) {
-        rec.object->setWorldTransform(pose_relative_to(btTransform::getIdentity(), *c).transform);
-        m_bullet->world.updateSingleAabb(rec.object.get());
-      } else if (rec.owner && is_above(rec.owner->component->game_object(), moved)) {
-        parts.push_back(&rec);
-      }
+      if (c && c->m_record && c->m_world == this && c->m_record->placed) follow_object(*c->m_record);
     }
     for (const auto& child : o.children()) self(self, *child);
   };
   walk(walk, moved);
-  for (ColliderRecord* c : parts) {
-    // Same place in the contact lists: a part that moves within its body keeps its pairs.
-    BodyRecord& owner = *c->owner;
-    const btTransform base = owner.body->getWorldTransform();
-    c->local = pose_relative_to(base, *c->component).transform;
-    if (c->object) {
-      c->object->setWorldTransform(base * c->local);
-    } else {
-      rebuild(owner);
-    }
-  }
 }
 
-void teleport(GameObject& object, const Vec3& position) {
+void teleport(GameObject& object, const Vec3& position, std::optional<float> yaw_degrees) {
   if (PhysicsWorld* w = PhysicsWorld::of(object)) {
-    w->teleport(object, position);
+    w->teleport(object, position, yaw_degrees);
     return;
   }
-  object.transform().set_position(position);
-  if (RigidBody* r = object.get_component<RigidBody>()) r->set_velocity_zero();
+  place_by_hand(object, position, yaw_degrees);
+  if (RigidBody* r = object.get_component<RigidBody>()) {
+    r->m_teleports++;
+    r->set_velocity_zero();
+  }
 }
 
-void PhysicsWorld::raise_begin(ContactKind kind, GameObject& a, GameObject& b) {
+std::string PhysicsWorld::why_no_begin(const GameObject& a, const GameObject& b) {
+  for (const GameObject* o : {&a, &b}) {
+    if (!o->active_in_hierarchy()) return "'" + o->path() + "' is switched off";
+    const std::vector<Collider*> colliders = o->get_components<Collider>();
+    if (!colliders.empty() &&
+        std::none_of(colliders.begin(), colliders.end(), [](const Collider* c) { return c->is_active_and_enabled(); }))
+      return "the colliders of '" + o->path() + "' are switched off";
+  }
+  return {};
+}
+
+std::string PhysicsWorld::raise_begin(ContactKind kind, GameObject& a, GameObject& b) {
+  if (std::string why = why_no_begin(a, b); !why.empty()) return why;
   PhysicsWorld* w = of(a);
   auto receivers = [&](GameObject& o) {
     std::vector<Ref<GameObject>> list{Ref<GameObject>(&o)};
@@ -781,6 +959,7 @@ void PhysicsWorld::raise_begin(ContactKind kind, GameObject& a, GameObject& b) {
       if (Engine* e = receiver->engine()) e->dispatch_contact(kind, *receiver, *other);
     }
   }
+  return {};
 }
 
 }  // namespace lp
