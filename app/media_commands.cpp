@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "app/automation.hpp"
+#include "engine/core/game_object.hpp"
 #include "engine/media/audio.hpp"
 #include "engine/media/button.hpp"
+#include "engine/media/camera.hpp"
 #include "engine/media/templates.hpp"
 
 namespace liftpark_app {
@@ -39,6 +41,10 @@ void add_media_commands(Automation& automation) {
   automation.add_query("sound count", 1,
                        [](Automation& s, const auto& a) { return std::to_string(lp::sound_count(s.object(a[0]))); });
   automation.add_query("sound last", 1, [](Automation& s, const auto& a) { return lp::sound_last(s.object(a[0])); });
+  automation.add_query("camera", 0, [](Automation& s, const auto&) {
+    const lp::Camera* camera = lp::Camera::drawing(s.engine());
+    return camera ? camera->game_object().path() : std::string("null");
+  });
   automation.add_query("copies", 1,
                        [](Automation& s, const auto& a) { return std::to_string(lp::live_copies(s.engine(), a[0])); });
 }
