@@ -72,6 +72,13 @@ void register_media(Registry& registry) {
       .method("play", &Animator::play)
       .method("stop", &Animator::stop);
 
+  registry.add<AnimationClip>("AnimationClip")
+      .field("clip", &AnimationClip::clip)
+      .field("times", &AnimationClip::times)
+      .field("positions", &AnimationClip::positions)
+      .field("rotations", &AnimationClip::rotations)
+      .field("scales", &AnimationClip::scales);
+
   registry.add<SpriteRenderer>("SpriteRenderer")
       .field("sprite", &SpriteRenderer::sprite)
       .field("color", &SpriteRenderer::color);
