@@ -1,13 +1,14 @@
 #include "engine/media/register.hpp"
 
+#include "engine/core/mesh.hpp"
 #include "engine/core/registry.hpp"
 #include "engine/media/animator.hpp"
 #include "engine/media/audio.hpp"
 #include "engine/media/audio_source.hpp"
 #include "engine/media/button.hpp"
 #include "engine/media/camera.hpp"
-#include "engine/core/mesh.hpp"
 #include "engine/media/mesh_renderer.hpp"
+#include "engine/media/templates.hpp"
 #include "engine/media/ui.hpp"
 
 #include <fmt/format.h>
@@ -71,6 +72,13 @@ void register_media(Registry& registry) {
       .method("play", &Animator::play)
       .method("stop", &Animator::stop);
 
+  registry.add<AnimationClip>("AnimationClip")
+      .field("clip", &AnimationClip::clip)
+      .field("times", &AnimationClip::times)
+      .field("positions", &AnimationClip::positions)
+      .field("rotations", &AnimationClip::rotations)
+      .field("scales", &AnimationClip::scales);
+
   registry.add<SpriteRenderer>("SpriteRenderer")
       .field("sprite", &SpriteRenderer::sprite)
       .field("color", &SpriteRenderer::color);
@@ -103,6 +111,11 @@ void register_media(Registry& registry) {
       .field("color", &Light::color)
       .field("intensity", &Light::intensity)
       .field("shadows", &Light::shadows);
+
+  registry.add<Lifetime>("Lifetime").field("seconds", &Lifetime::seconds).checked([](const Value& v) -> std::string {
+    const auto* s = std::get_if<float>(&v.one);
+    return s && !(*s > 0) ? fmt::format("a lifetime lasts more than 0 seconds, not {}", *s) : std::string();
+  });
 
   registry.add<SceneLook>("SceneLook")
       .field("skybox", &SceneLook::skybox)

@@ -1,7 +1,7 @@
 #pragma once
-// Draws the 3D world as the main camera sees it: every switched-on MeshRenderer, batched by mesh and
-// material and drawn instanced; one sun with a shadow map; ambient light; fog that thickens toward the far
-// clip plane; and the sky the render settings name. Needs a current OpenGL 3.3 core context.
+// Draws the 3D world as the drawing camera sees it (Camera::drawing): every switched-on MeshRenderer, batched by mesh
+// and material and drawn instanced; one sun with a shadow map; ambient light; fog that thickens toward the far clip
+// plane; and the sky the render settings name. Needs a current OpenGL 3.3 core context.
 
 #include <epoxy/gl.h>
 
@@ -58,7 +58,7 @@ class SceneRenderer {
 
   /** Draws `engine`'s world into the bound framebuffer of `width` x `height` pixels, in two halves so that
    *  the caller can do other work while the shadow map is being drawn: `prepare` gathers what is seen, sends
-   *  it to the driver and draws the shadow map; `draw_world` draws the picture. Without a main camera the
+   *  it to the driver and draws the shadow map; `draw_world` draws the picture. Without a camera switched on the
    *  frame is cleared to a dark grey. */
   void prepare(const Engine& engine, int width, int height);
   void draw_world();
