@@ -85,10 +85,11 @@ class HazardScene : public ::testing::Test {
     c.refresh();
   }
 
-  /** Puts `o` at `at` at rest, then runs two frames so the physics sees where it is. */
+  /** Puts `o` at `at` at rest, then runs frames for more physics steps than a contact outlives a missed
+   *  touch, so that leaving a place ends its contacts. */
   void put(lp::GameObject& o, const lp::Vec3& at) {
     lp::teleport(o, at);
-    frames(2);
+    frames(8);
   }
 
   std::unique_ptr<lp::Engine> m_ready = lp::make_engine(game_setup());
