@@ -10,6 +10,7 @@
 #include "game/objectives/arrows.hpp"
 #include "game/objectives/checkpoints.hpp"
 #include "game/objectives/controls.hpp"
+#include "game/objectives/parking.hpp"
 
 namespace liftpark {
 
@@ -22,6 +23,7 @@ void register_classes(lp::Registry& registry) {
   register_gameplay_level(registry);
   register_checkpoints(registry);
   register_arrows(registry);
+  register_win_routes(registry);
 }
 
 lp::EngineSetup game_setup(lp::ClassList extra) {
