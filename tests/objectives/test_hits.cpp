@@ -252,6 +252,8 @@ TEST_F(FailureZone, TwoEntriesASecondApartOpenTheDialogOnceAfterTheFirst) {
   while (time() < first + 1) frames(1);
   enter({0, 0.7f, 20});
   ASSERT_FALSE(view->enabled());
+  // The chassis, the hit trigger and BasePP all enter together; the car hears one entry each time.
+  EXPECT_EQ(car->get_component<MissionFaileddd_ZR61>()->routine_count(), 2u) << "one wait per entry";
   while (!panels.failed->active_self() && time() < first + 3) frames(1);
   ASSERT_TRUE(panels.failed->active_self());
   EXPECT_GE(time() - first, MissionFaileddd_ZR61::k_failed_after - 1e-6);
