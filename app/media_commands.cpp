@@ -6,6 +6,7 @@
 #include "app/automation.hpp"
 #include "engine/media/audio.hpp"
 #include "engine/media/button.hpp"
+#include "engine/media/templates.hpp"
 
 namespace liftpark_app {
 
@@ -19,7 +20,8 @@ void button_action(const char* name, bool (*action)(lp::GameObject&), Automation
                    const std::vector<std::string>& args) {
   lp::GameObject& object = automation.object(args[0]);
   if (!action(object))
-    throw ScriptFailure(std::string(name) + " " + args[0] + ": the button ignored it (hidden, not interactable, "
+    throw ScriptFailure(std::string(name) + " " + args[0] +
+                        ": the button ignored it (hidden, not interactable, "
                         "not pressed, or no Button)");
 }
 }  // namespace
@@ -34,10 +36,11 @@ void add_media_commands(Automation& automation) {
   automation.add_command(
       "click", [](const auto& a) { one_object(a, "click OBJ"); },
       [](Automation& s, const auto& a) { button_action("click", lp::ui_click, s, a); });
-  automation.add_query("sound count", 1, [](Automation& s, const auto& a) {
-    return std::to_string(lp::sound_count(s.object(a[0])));
-  });
+  automation.add_query("sound count", 1,
+                       [](Automation& s, const auto& a) { return std::to_string(lp::sound_count(s.object(a[0]))); });
   automation.add_query("sound last", 1, [](Automation& s, const auto& a) { return lp::sound_last(s.object(a[0])); });
+  automation.add_query("copies", 1,
+                       [](Automation& s, const auto& a) { return std::to_string(lp::live_copies(s.engine(), a[0])); });
 }
 
 }  // namespace liftpark_app

@@ -1,13 +1,14 @@
 #include "engine/media/register.hpp"
 
+#include "engine/core/mesh.hpp"
 #include "engine/core/registry.hpp"
 #include "engine/media/animator.hpp"
 #include "engine/media/audio.hpp"
 #include "engine/media/audio_source.hpp"
 #include "engine/media/button.hpp"
 #include "engine/media/camera.hpp"
-#include "engine/core/mesh.hpp"
 #include "engine/media/mesh_renderer.hpp"
+#include "engine/media/templates.hpp"
 #include "engine/media/ui.hpp"
 
 #include <fmt/format.h>
@@ -103,6 +104,11 @@ void register_media(Registry& registry) {
       .field("color", &Light::color)
       .field("intensity", &Light::intensity)
       .field("shadows", &Light::shadows);
+
+  registry.add<Lifetime>("Lifetime").field("seconds", &Lifetime::seconds).checked([](const Value& v) -> std::string {
+    const auto* s = std::get_if<float>(&v.one);
+    return s && !(*s > 0) ? fmt::format("a lifetime lasts more than 0 seconds, not {}", *s) : std::string();
+  });
 
   registry.add<SceneLook>("SceneLook")
       .field("skybox", &SceneLook::skybox)

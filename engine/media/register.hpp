@@ -6,7 +6,7 @@ namespace lp {
 struct Registry;
 
 /** Adds AudioSource, Canvas, RectTransform, Text, Image, Button, Animator, SpriteRenderer, Camera,
- *  MeshRenderer, Light and SceneLook. */
+ *  MeshRenderer, Light, Lifetime and SceneLook. */
 void register_media(Registry& registry);
 
 }  // namespace lp
