@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/registry.hpp"
+#include "engine/media/templates.hpp"
 #include "game/objectives/mission_failed.hpp"
 #include "tests/objectives/hazards_scene.hpp"
 
@@ -19,6 +20,8 @@ class Hits : public HazardScene {
     car = &player_car({0, 0.7f, -20});
     hits = car->add_component<HitParkingCar_ZR61>();
     hits->MainCamera = camera;
+    hits->firstAndSecondExp = spark;
+    hits->LastExp = burst;
     crash_view = &m_engine.create_object("CrashView");
     crash_view->transform().set_position({5, 8, -5});
     hits->targetFixedPositionss = crash_view;
@@ -55,6 +58,8 @@ class Hits : public HazardScene {
     HitParkingCar_ZR61::reset_hits();
     hits->stop_all_routines();
     hits->MainCamera = camera;
+    hits->firstAndSecondExp = spark;
+    hits->LastExp = burst;
     hits->targetFixedPositionss = crash_view;
     hits->HitText = hit_text;
     hit_text->text = "0";
@@ -69,7 +74,13 @@ class Hits : public HazardScene {
            b->freeze_rotation_y && b->freeze_rotation_z;
   }
 
+  /** An effect template of one object named after its prefab. */
+  static lp::Template effect(const char* prefab) { return {prefab, std::make_shared<const lp::GameObject>(prefab)}; }
+  std::size_t copies(const char* prefab) const { return lp::live_copies(m_engine, prefab); }
+
   const lp::Vec3 away{0, 0.7f, -20};
+  const lp::Template spark = effect("Spark");
+  const lp::Template burst = effect("Burst");
   lp::GameObject* car = nullptr;
   HitParkingCar_ZR61* hits = nullptr;
   lp::GameObject* crash_view = nullptr;
@@ -83,19 +94,23 @@ TEST_F(Hits, OnlyADifferentParkedCarFromTheLastCounts) {
     int count;
     const char* text;
     const char* last;
+    std::size_t sparks, bursts;
   };
   const Case cases[] = {
-      {{"A", "B", "A", "C"}, 4, "4", "C"},
-      {{"A", "A", "A"}, 1, "1", "A"},
-      {{"A", "B", "X", "B"}, 2, "2", "B"},
-      {{"B", "A", "B", "A", "B"}, 5, "4", "B"},
+      {{"A", "B", "A", "C"}, 4, "4", "C", 3, 1},
+      {{"A", "A", "A"}, 1, "1", "A", 1, 0},
+      {{"A", "B", "X", "B"}, 2, "2", "B", 2, 0},
+      {{"B", "A", "B", "A", "B"}, 5, "4", "B", 3, 1},
   };
   for (const Case& c : cases) {
     std::string seq;
     for (const auto& t : c.touched) seq += t;
     SCOPED_TRACE(seq);
     start_over();
+    const std::size_t sparks = copies("Spark"), bursts = copies("Burst");
     for (const auto& t : c.touched) touch(t);
+    EXPECT_EQ(copies("Spark") - sparks, c.sparks);
+    EXPECT_EQ(copies("Burst") - bursts, c.bursts);
     EXPECT_EQ(HitParkingCar_ZR61::counter, c.count);
     EXPECT_EQ(hit_text->text, c.text);
     EXPECT_EQ(HitParkingCar_ZR61::lastHittedcar, c.last);
@@ -115,6 +130,13 @@ TEST_F(Hits, FourthHitFixesTheViewFreezesTheCarAndFailsAfterThreeAndAHalfSeconds
   const double hit_at = time();
   const double hit_unscaled = m_engine.clock().unscaled_time();
   EXPECT_EQ(hit_text->text, "4");
+  EXPECT_EQ(copies("Spark"), 3u);
+  ASSERT_EQ(copies("Burst"), 1u);
+  lp::GameObject* left = m_engine.roots().back().get();
+  EXPECT_EQ(left->name(), "Burst");
+  EXPECT_EQ(left->parent(), nullptr);
+  EXPECT_LT(glm::length(left->transform().position() - car->transform().position()), 1e-4f) << "where the car is";
+  EXPECT_GT(glm::dot(left->transform().forward(), car->transform().forward()), 0.9999f) << "facing its way";
   EXPECT_EQ(view->mode, lp::VehicleCamera::k_fixed);
   EXPECT_EQ(view->fixed_target.get(), crash_view);
   EXPECT_TRUE(frozen());
@@ -139,12 +161,12 @@ TEST_F(Hits, AFifthCarChangesNothingButTheCount) {
   for (const char* n : {"A", "B", "A"}) touch(n);
   hit_and_wait("C");
   ASSERT_EQ(HitParkingCar_ZR61::counter, 4);
-  const std::size_t effects = lp::log::count_containing("spawns at the car");
   hit_and_wait("D");
   EXPECT_EQ(HitParkingCar_ZR61::counter, 5);
   EXPECT_EQ(HitParkingCar_ZR61::lastHittedcar, "D");
   EXPECT_EQ(hit_text->text, "4");
-  EXPECT_EQ(lp::log::count_containing("spawns at the car"), effects) << "no effect for a fifth hit";
+  EXPECT_EQ(copies("Spark"), 3u) << "no effect for a fifth hit";
+  EXPECT_EQ(copies("Burst"), 1u);
   EXPECT_EQ(hits->routine_count(), 1u) << "one failure per count";
 }
 
@@ -168,6 +190,22 @@ TEST_F(Hits, AMissingReferenceEndsTheHandlingAtItsStep) {
        false,
        false,
        "HitParkingCar_ZR61 on 'Player': HitText is not set; the handling stops at this step"},
+      {"no effect for the first hits",
+       [](Hits& t) { t.hits->firstAndSecondExp = {}; },
+       {"A"},
+       1,
+       "",
+       false,
+       false,
+       "HitParkingCar_ZR61 on 'Player': firstAndSecondExp is not set; the handling stops at this step"},
+      {"no effect for the fourth",
+       [](Hits& t) { t.hits->LastExp = {}; },
+       {"A", "B", "A", "C"},
+       4,
+       "A",
+       false,
+       false,
+       "HitParkingCar_ZR61 on 'Player': LastExp is not set; the handling stops at this step"},
       {"no crash viewpoint",
        [](Hits& t) { t.hits->targetFixedPositionss = nullptr; },
        {"A", "B", "A", "C"},
@@ -212,7 +250,7 @@ TEST_F(Hits, AMissingReferenceEndsTheHandlingAtItsStep) {
 
 TEST_F(Hits, TheReferencesItNeedsAreReportedWhenUnset) {
   const lp::ClassInfo& cls = lp::Registry::global().get("HitParkingCar_ZR61");
-  for (const char* field : {"MainCamera", "targetFixedPositionss", "HitText"}) {
+  for (const char* field : {"MainCamera", "firstAndSecondExp", "LastExp", "targetFixedPositionss", "HitText"}) {
     SCOPED_TRACE(field);
     EXPECT_EQ(lp::required_field_fault(*hits, cls.field(field)), "");
     HitParkingCar_ZR61 empty;
