@@ -248,14 +248,29 @@ TEST_F(Hits, AMissingReferenceEndsTheHandlingAtItsStep) {
   }
 }
 
-TEST_F(Hits, TheReferencesItNeedsAreReportedWhenUnset) {
-  const lp::ClassInfo& cls = lp::Registry::global().get("HitParkingCar_ZR61");
-  for (const char* field : {"MainCamera", "firstAndSecondExp", "LastExp", "targetFixedPositionss", "HitText"}) {
-    SCOPED_TRACE(field);
-    EXPECT_EQ(lp::required_field_fault(*hits, cls.field(field)), "");
-    HitParkingCar_ZR61 empty;
-    EXPECT_EQ(lp::required_field_fault(empty, cls.field(field)), "is not set");
+// What the content check asks of the hazards and guides: the references a handling cannot do without, and
+// not the ones it can (the unused, the optional marker).
+TEST_F(Hits, TheContentCheckAsksForTheReferencesAHandlingNeeds) {
+  const struct {
+    const char* cls;
+    std::vector<const char*> required;
+    std::vector<const char*> optional;
+  } cases[] = {
+      {"HitParkingCar_ZR61", {"MainCamera", "firstAndSecondExp", "LastExp", "targetFixedPositionss", "HitText"}, {}},
+      {"CheckpointController_ZR61", {"checkpoints"}, {"checkpointtxt", "speedtxt", "finish_ef", "sucess_ef"}},
+      {"Checkpointt_ZR61", {"ChckpointHandler"}, {"Arrow", "prkingpoint"}},
+      {"DirectionalArroww_ZR61", {}, {"mySelf", "target"}},
+      {"EnableParkingArrow_ZR61", {"childTransform", "transformB"}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cls);
+    const lp::ClassInfo& info = lp::Registry::global().get(c.cls);
+    lp::Behaviour& unset = m_engine.create_object(c.cls).add_component(info);
+    for (const char* field : c.required) EXPECT_NE(lp::required_field_fault(unset, info.field(field)), "") << field;
+    for (const char* field : c.optional) EXPECT_EQ(lp::required_field_fault(unset, info.field(field)), "") << field;
   }
+  const lp::ClassInfo& hit = lp::Registry::global().get("HitParkingCar_ZR61");
+  for (const lp::FieldInfo& field : hit.fields) EXPECT_EQ(lp::required_field_fault(*hits, field), "") << field.name;
 }
 
 // ---- failure zones ----
