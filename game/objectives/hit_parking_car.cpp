@@ -3,6 +3,7 @@
 #include "addons/vehicle/vehicle_camera.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/registry.hpp"
+#include "engine/media/templates.hpp"
 #include "engine/media/ui.hpp"
 #include "engine/physics/rigid_body.hpp"
 #include "engine/platform/log.hpp"
@@ -33,13 +34,17 @@ bool HitParkingCar_ZR61::counted_hit(int count) {
   if (count > k_failing_hit) return true;
   if (!present(*this, k_class, "HitText", HitText)) return false;
   HitText->text = std::to_string(count);
-  if (count < k_failing_hit) return spawn_effect("firstAndSecondExp");
-  return spawn_effect("LastExp") && crash();
+  if (count < k_failing_hit) return spawn_effect(firstAndSecondExp, "firstAndSecondExp");
+  return spawn_effect(LastExp, "LastExp") && crash();
 }
 
-bool HitParkingCar_ZR61::spawn_effect(const char* field) {
-  lp::log::info("{} on '{}': {} spawns at the car", k_class, game_object().path(), field);
-  return true;
+bool HitParkingCar_ZR61::spawn_effect(const lp::Template& effect, const char* field) {
+  if (!effect.is_set()) {
+    report_missing(*this, k_class, field);
+    return false;
+  }
+  // A root object of its own where the car is now: the effect stays behind as the car moves on.
+  return lp::instantiate(*this, effect, transform().position(), transform().rotation()) != nullptr;
 }
 
 bool HitParkingCar_ZR61::crash() {
@@ -74,6 +79,10 @@ lp::Routine HitParkingCar_ZR61::showMissionFailed() {
 void register_hit_parking_car(lp::Registry& registry) {
   registry.add<HitParkingCar_ZR61>("HitParkingCar_ZR61")
       .field("MainCamera", &HitParkingCar_ZR61::MainCamera)
+      .required()
+      .field("firstAndSecondExp", &HitParkingCar_ZR61::firstAndSecondExp)
+      .required()
+      .field("LastExp", &HitParkingCar_ZR61::LastExp)
       .required()
       .field("targetFixedPositionss", &HitParkingCar_ZR61::targetFixedPositionss)
       .required()

@@ -9,6 +9,7 @@
 
 #include "engine/core/behaviour.hpp"
 #include "engine/core/object.hpp"
+#include "engine/core/value.hpp"
 
 namespace lp {
 struct Registry;
@@ -33,6 +34,10 @@ class HitParkingCar_ZR61 : public lp::Behaviour {
 
   /** The object that carries the dialog controller. */
   lp::Ref<lp::GameObject> MainCamera;
+  /** The effect left at the car at the first, second and third counted hit. */
+  lp::Template firstAndSecondExp;
+  /** The effect left at the car at the fourth. */
+  lp::Template LastExp;
   /** Where the driving view stays after the fourth hit. */
   lp::Ref<lp::GameObject> targetFixedPositionss;
   /** The on-screen hit count. */
@@ -57,7 +62,7 @@ class HitParkingCar_ZR61 : public lp::Behaviour {
   /** The steps of a counted hit, by its count; false where a missing reference ended them. */
   bool counted_hit(int count);
   bool crash();
-  bool spawn_effect(const char* field);
+  bool spawn_effect(const lp::Template& effect, const char* field);
 };
 
 /** Registers both collision failures: the hit count and the failure zone. */
