@@ -93,6 +93,8 @@ TEST_F(TwoCarChain, IntermediateThenFinalParkingWinAfterTheTour) {
   EXPECT_EQ(HitParkingCar_ZR61::lastHittedcar, "");
   EXPECT_EQ(counter_text->text, "0");
   EXPECT_TRUE(all_axes_frozen(body(*car1)));
+  EXPECT_LT(glm::length(body(*car1).velocity()), 1e-4f);
+  EXPECT_LT(glm::length(body(*car1).angular_velocity()), 1e-4f);
   EXPECT_EQ(lp::log::count_containing("loaded levl Our:4"), 1u);
 
   // The manager's check runs after the physics step of the same frame.
