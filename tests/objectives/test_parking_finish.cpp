@@ -153,7 +153,9 @@ class AutomaticParking : public WinRoutes {
     WinRoutes::SetUp();
     manager->input_mode = "touch";
     manager_object->add_component<Vechiclemmobileinputs>();
-    the_car = &player();
+    // The chassis, a solid part and a hit trigger all enter the zone in the same step.
+    the_car = &player("Car blue_1", "BasePP");
+    trigger_box(m_engine.create_object("HitTrigger", the_car), {2.4f, 1.3f, 4.6f});
     the_car->add_component<Vechiclemmobileinputs>();
     auto* run_part = the_car->add_component<ParkAnimContt>();
     run_part->car = the_car;

@@ -93,6 +93,8 @@ TEST_F(TwoCarChain, IntermediateThenFinalParkingWinAfterTheTour) {
   EXPECT_EQ(HitParkingCar_ZR61::lastHittedcar, "");
   EXPECT_EQ(counter_text->text, "0");
   EXPECT_TRUE(all_axes_frozen(body(*car1)));
+  EXPECT_LT(glm::length(body(*car1).velocity()), 1e-4f);
+  EXPECT_LT(glm::length(body(*car1).angular_velocity()), 1e-4f);
   EXPECT_EQ(lp::log::count_containing("loaded levl Our:4"), 1u);
 
   // The manager's check runs after the physics step of the same frame.
@@ -129,6 +131,31 @@ TEST_F(TwoCarChain, IntermediateThenFinalParkingWinAfterTheTour) {
   EXPECT_EQ(m_engine.clock().time_scale(), 0);
   EXPECT_FALSE(panels.timesup->active_self());
   EXPECT_LT(glm::distance(car1->transform().position(), parked), 1e-3f) << "the frozen car 1 does not creep";
+}
+
+TEST_F(TwoCarChain, RepeatedFinalParkingStartsAnotherTourButOpensTheDialogOnce) {
+  lp::GameObject& driven = car("Car blue_2", 0, {-8, 0.7f, 0});
+  run(0.5);
+  put(driven, {-8, 0.7f, 5});
+  lp::GameObject& spot = kerb("S3", {-8, 0.6f, 7.5f});
+  auto* p = spot.add_component<Parking_ZR61>();
+  p->counterBack = counter_text;
+  p->cam11 = cam11;
+  p->cam22 = cam22;
+  ASSERT_TRUE(run_until([&] { return chase->enabled(); })) << "the final spot takes the car";
+  const double first_at = time();
+  const int wins_before = PanelsHandler_ZR61::show_even_ad;
+
+  // The car is frozen and kinematic now, so the physics raises no further begin; the spot is told again.
+  run(2);
+  m_engine.dispatch_contact(lp::ContactKind::Collision, spot, driven);
+  EXPECT_EQ(lp::log::count_containing("displayfirstcam"), 2u) << "a second tour";
+  EXPECT_EQ(p->routine_count(), 4u) << "two tours and two success routines";
+
+  ASSERT_TRUE(run_until([&] { return panels.success->active_self(); }, 10));
+  EXPECT_NEAR(time() - first_at, 10, 1.5 * k_frame) << "the first routine opens the dialog";
+  run(3);
+  EXPECT_EQ(PanelsHandler_ZR61::show_even_ad, wins_before + 1) << "the dialog stops play: the second routine waits";
 }
 
 TEST_F(TwoCarChain, ThirdCarChangesNothing) {
