@@ -81,6 +81,10 @@ void add_kit(ContentChecks& t, lp::GameObject& car, Kit leave_out = Kit::All) {
     hits->MainCamera = lp::Ref<lp::GameObject>(&find(t.roots, "Main Camera"));
     hits->HitText = lp::Ref<lp::Text>(find(t.roots, "Canvas/TopBar/Hits").get_component<lp::Text>());
     hits->targetFixedPositionss = lp::Ref<lp::GameObject>(&car);
+    // The effects as the scene's own cars name them.
+    const auto& scene_hits = *find(t.roots, "Vehicles/car1/Car blue_1").get_component<HitParkingCar_ZR61>();
+    hits->firstAndSecondExp = scene_hits.firstAndSecondExp;
+    hits->LastExp = scene_hits.LastExp;
   }
   if (leave_out != Kit::NoFailureZones) car.add_component<MissionFaileddd_ZR61>();
   if (leave_out != Kit::NoBasePP)
