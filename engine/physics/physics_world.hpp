@@ -1,6 +1,6 @@
 #pragma once
 // The physics world: a Bullet dynamics world stepped once per fixed step of the engine, with the bodies and
-// colliders of the switched-on components, the contact hooks, and ray queries.
+// colliders of the switched-on components, the contact hooks, and ray, box and sweep queries.
 //
 // One fixed step (`fixed_step`, after the physics-step hooks):
 //   1. changes made by code go in: a collider whose `is_trigger` changed is placed anew (its pairs end); a
