@@ -66,6 +66,8 @@ lp::Scalar parse_field_value(Automation& a, const lp::FieldInfo& f, const Member
     }
     case lp::ValueKind::Event:
       throw ScriptFailure("field " + member_text(m) + " is an event; scripts cannot set it");
+    case lp::ValueKind::Template:
+      throw ScriptFailure("field " + member_text(m) + " is a template; scripts cannot set it");
   }
   throw bad("a value");
 }

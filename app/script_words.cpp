@@ -176,6 +176,7 @@ std::string scalar_text(const lp::Scalar& s) {
     std::string operator()(const lp::Ref<lp::Behaviour>& r) const {
       return r.get() ? r.get()->game_object().path() : "null";
     }
+    std::string operator()(const lp::Template& t) const { return t.is_set() ? t.prefab : "null"; }
     std::string operator()(const lp::Event& e) const {
       std::string out;
       for (const auto& b : e.bindings) {

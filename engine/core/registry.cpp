@@ -107,6 +107,7 @@ bool scalar_is_set(const Scalar& s) {
   if (const auto* o = std::get_if<Ref<GameObject>>(&s)) return o->get() != nullptr;
   if (const auto* c = std::get_if<Ref<Behaviour>>(&s)) return c->get() != nullptr;
   if (const auto* t = std::get_if<std::string>(&s)) return !t->empty();
+  if (const auto* t = std::get_if<Template>(&s)) return t->is_set();
   return true;
 }
 }  // namespace

@@ -119,6 +119,10 @@ struct FieldTraits<Event> {
   static constexpr ValueKind kind = ValueKind::Event;
 };
 template <>
+struct FieldTraits<Template> {
+  static constexpr ValueKind kind = ValueKind::Template;
+};
+template <>
 struct FieldTraits<Ref<GameObject>> {
   static constexpr ValueKind kind = ValueKind::Object;
 };
@@ -161,6 +165,10 @@ T from_scalar(const Scalar& s, std::string_view field) {
   } else if constexpr (kind == ValueKind::Object) {
     if (std::holds_alternative<std::monostate>(s)) return T();
     if (const auto* r = std::get_if<Ref<GameObject>>(&s)) return *r;
+    wrong_kind(field, kind);
+  } else if constexpr (kind == ValueKind::Template) {
+    if (std::holds_alternative<std::monostate>(s)) return T();
+    if (const auto* t = std::get_if<Template>(&s)) return *t;
     wrong_kind(field, kind);
   } else if constexpr (kind == ValueKind::Float) {
     if (const auto* f = std::get_if<float>(&s)) return *f;

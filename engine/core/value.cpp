@@ -8,15 +8,26 @@ namespace lp {
 
 const char* kind_name(ValueKind kind) {
   switch (kind) {
-    case ValueKind::Bool: return "bool";
-    case ValueKind::Int: return "int";
-    case ValueKind::Float: return "float";
-    case ValueKind::String: return "string";
-    case ValueKind::Vec3: return "vector";
-    case ValueKind::Color: return "colour";
-    case ValueKind::Object: return "object reference";
-    case ValueKind::Component: return "component reference";
-    case ValueKind::Event: return "event";
+    case ValueKind::Bool:
+      return "bool";
+    case ValueKind::Int:
+      return "int";
+    case ValueKind::Float:
+      return "float";
+    case ValueKind::String:
+      return "string";
+    case ValueKind::Vec3:
+      return "vector";
+    case ValueKind::Color:
+      return "colour";
+    case ValueKind::Object:
+      return "object reference";
+    case ValueKind::Component:
+      return "component reference";
+    case ValueKind::Event:
+      return "event";
+    case ValueKind::Template:
+      return "template";
   }
   return "?";
 }

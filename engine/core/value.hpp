@@ -1,6 +1,7 @@
 #pragma once
 // Values of registered fields and method arguments, as scene files, bindings and scripts see them.
 
+#include <memory>
 #include <string>
 #include <variant>
 #include <vector>
@@ -32,10 +33,21 @@ class Event {
   bool empty() const { return bindings.empty(); }
 };
 
-enum class ValueKind { Bool, Int, Float, String, Vec3, Color, Object, Component, Event };
+/** A prefab of content/prefabs that a field names, to be copied into the running scene as often as the game
+ *  likes (engine/media/templates.hpp). The scene load builds the prefab once into a detached object tree,
+ *  shared by every field and copy that names the same prefab; unset when it holds no tree. */
+struct Template {
+  std::string prefab;
+  std::shared_ptr<const GameObject> prototype;
 
-using Scalar = std::variant<std::monostate, bool, int, float, std::string, Vec3, Color, Ref<GameObject>,
-                            Ref<Behaviour>, Event>;
+  bool is_set() const { return prototype != nullptr; }
+  friend bool operator==(const Template& a, const Template& b) { return a.prototype == b.prototype; }
+};
+
+enum class ValueKind { Bool, Int, Float, String, Vec3, Color, Object, Component, Event, Template };
+
+using Scalar = std::variant<std::monostate, bool, int, float, std::string, Vec3, Color, Ref<GameObject>, Ref<Behaviour>,
+                            Event, Template>;
 
 /** A field's value: one scalar, or a list of them for array fields. */
 struct Value {

@@ -7,6 +7,7 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <set>
 #include <unordered_map>
 #include <utility>
 
@@ -145,12 +146,19 @@ class Builder {
   void apply_overrides(const Json& overrides, const SourcePtr& src, ObjectDesc& root);
   std::optional<Vec3> read_vec3(const Json& j, const Source& src, PlacePtr at, const char* key);
   const JsonFile* prefab(const std::string& name, const Source& src, PlacePtr at);
+  /** The prefab file `name`, read once per build; null with `why` set when it is missing or not a name (a
+   *  broken file is reported on its own, once). */
+  const JsonFile* prefab_file(const std::string& name, std::string& why);
 
   // Construction: descriptions to detached objects, then field values once every object exists.
   std::unique_ptr<GameObject> construct(const ObjectDesc& d);
   void assign_fields();
   std::optional<Scalar> convert(const Json& j, const FieldInfo& f, const Source& src, PlacePtr at,
                                 const ClassInfo& cls);
+  /** Whether prefab `from` holds a template of `to`, directly or through the templates it holds. */
+  bool template_reaches(const std::string& from, const std::string& to) const;
+  std::optional<Scalar> convert_template(const Json& j, const FieldInfo& f, const Source& src, PlacePtr at,
+                                         const ClassInfo& cls);
   GameObject* resolve(const std::string& ref, const Source& src, std::string& why) const;
   std::optional<Event> convert_event(const Json& j, const FieldInfo& f, const Source& src, PlacePtr at,
                                      const ClassInfo& cls);
@@ -177,6 +185,11 @@ class Builder {
   std::vector<GameObject*> m_bases{nullptr};
   const std::vector<std::unique_ptr<GameObject>>* m_roots = nullptr;
   std::vector<Pending> m_pending;
+  // Prefabs named by template fields, each built once per scene into a tree of its own that no root holds;
+  // their descriptions stay while the fields inside them are assigned.
+  std::map<std::string, std::shared_ptr<const GameObject>, std::less<>> m_templates;
+  std::deque<ObjectDesc> m_template_descs;
+  std::map<std::string, std::set<std::string>, std::less<>> m_template_edges;  // prefab -> templates inside it
   // The limits of a build: what has been placed so far, and the errors counted per file.
   std::size_t m_placed_bytes = 0;
   std::size_t m_objects = 0;
@@ -235,8 +248,15 @@ std::string Builder::path_text(PlacePtr at) {
 // ---- expansion ----
 
 const JsonFile* Builder::prefab(const std::string& name, const Source& src, PlacePtr at) {
+  std::string why;
+  const JsonFile* file = prefab_file(name, why);
+  if (!why.empty()) error(src, at, why);
+  return file;
+}
+
+const JsonFile* Builder::prefab_file(const std::string& name, std::string& why) {
   if (!safe_name(name)) {
-    error(src, at, "'" + shortened(name) + "' is not a prefab name");
+    why = "'" + shortened(name) + "' is not a prefab name";
     return nullptr;
   }
   auto it = m_prefabs.find(name);
@@ -247,7 +267,7 @@ const JsonFile* Builder::prefab(const std::string& name, const Source& src, Plac
     if (!p.json && !p.missing && listed(p.file)) m_errors.push_back(p.error);
   }
   const JsonFile& p = it->second;
-  if (p.missing) error(src, at, "prefab '" + shortened(name) + "' not found (no file " + shortened(p.file, 300) + ")");
+  if (p.missing) why = "prefab '" + shortened(name) + "' not found (no file " + shortened(p.file, 300) + ")";
   return p.json ? &p : nullptr;
 }
 
@@ -772,12 +792,70 @@ std::optional<Scalar> Builder::convert(const Json& j, const FieldInfo& f, const 
     case ValueKind::Event:
       if (auto e = convert_event(j, f, src, at, cls)) return Scalar(std::move(*e));
       return std::nullopt;
+    case ValueKind::Template:
+      if (j.is_null()) return Scalar(std::monostate{});
+      return convert_template(j, f, src, at, cls);
   }
   return wrong("a value");
 }
 
+// {"prefab": NAME}: the prefab is built here, the first time a field names it, as a tree of its own whose
+// fields are assigned later in this same pass. Its errors fail the scene as a placed copy's would.
+std::optional<Scalar> Builder::convert_template(const Json& j, const FieldInfo& f, const Source& src, PlacePtr at,
+                                                const ClassInfo& cls) {
+  const Json name = j.is_object() && j.size() == 1 ? j.find("prefab") : Json();
+  if (!name.is_string()) {
+    field_error(src, at, cls, f.name, "expected {\"prefab\": NAME} or null, got ", j);
+    return std::nullopt;
+  }
+  const std::string prefab_name = name.str();
+  // A prefab that names itself as a template, directly or through others, would own itself.
+  if (!prefab_allowed(prefab_name, j, src, at, at)) return std::nullopt;
+  // So would one whose template's tree names it back: the prefabs this field sits in, against what the
+  // template (already built, or built while this scene loads) holds.
+  std::vector<std::string> holders;
+  for (const Source* s = &src; s && !s->prefab.empty(); s = s->placer) holders.push_back(s->prefab);
+  for (const std::string& holder : holders)
+    if (template_reaches(prefab_name, holder)) {
+      field_error(src, at, cls, f.name,
+                  "template '" + shortened(prefab_name) + "' holds a template of '" + shortened(holder) +
+                      "', which holds this field: a prefab cycle");
+      return std::nullopt;
+    }
+  for (const std::string& holder : holders) m_template_edges[holder].insert(prefab_name);
+  if (const auto it = m_templates.find(prefab_name); it != m_templates.end())
+    return Scalar(Template{prefab_name, it->second});
+  std::string why;
+  if (!prefab_file(prefab_name, why)) {
+    if (!why.empty()) field_error(src, at, cls, f.name, why);
+    return std::nullopt;
+  }
+  ObjectDesc& desc = m_template_descs.emplace_back();
+  if (!expand_instance(j, &src, at, 1, desc)) return std::nullopt;
+  m_bases.resize(static_cast<std::size_t>(m_next_base), nullptr);
+  std::shared_ptr<const GameObject> prototype = construct(desc);
+  m_templates.emplace(prefab_name, prototype);
+  return Scalar(Template{prefab_name, std::move(prototype)});
+}
+
+bool Builder::template_reaches(const std::string& from, const std::string& to) const {
+  std::vector<const std::string*> todo{&from};
+  std::set<std::string_view> seen;
+  while (!todo.empty()) {
+    const std::string& at = *todo.back();
+    todo.pop_back();
+    if (at == to) return true;
+    if (!seen.insert(at).second) continue;
+    if (const auto it = m_template_edges.find(at); it != m_template_edges.end())
+      for (const std::string& next : it->second) todo.push_back(&next);
+  }
+  return false;
+}
+
 void Builder::assign_fields() {
-  for (const Pending& p : m_pending) {
+  // By index: a template field builds its prefab on the way, which adds the prefab's fields to the list.
+  for (std::size_t i = 0; i < m_pending.size(); ++i) {
+    const Pending p = m_pending[i];
     const ClassInfo& cls = *p.desc->cls;
     for (const FieldDesc& fd : p.desc->fields) {
       const FieldInfo& f = *fd.info;

@@ -5,8 +5,8 @@ namespace lp {
 
 struct Registry;
 
-/** Adds AudioSource, Canvas, RectTransform, Text, Image, Button, Animator, SpriteRenderer, Camera,
- *  MeshRenderer, Light and SceneLook. */
+/** Adds AudioSource, Canvas, RectTransform, Text, TextMesh, Image, Button, Animator, AnimationClip, SpriteRenderer, Camera,
+ *  MeshRenderer, Light, Lifetime and SceneLook. */
 void register_media(Registry& registry);
 
 }  // namespace lp

@@ -1,8 +1,9 @@
 #include "tests/support/test_behaviours.hpp"
 
 #include "engine/core/engine.hpp"
-#include "engine/core/registry.hpp"
 #include "engine/core/input.hpp"
+#include "engine/core/registry.hpp"
+#include "engine/media/templates.hpp"
 
 namespace lp_test {
 
@@ -56,8 +57,11 @@ void GameControl::SetTimeScale(float scale) { lp::engine().clock().set_time_scal
 void GameControl::LoadScene(std::string name) { lp::engine().scenes().load(name); }
 void GameControl::LoadIndex(int index) { lp::engine().scenes().load(index); }
 
+void Spawner::Spawn() { lp::instantiate(*this, effect, transform().position(), transform().rotation()); }
+
 void register_test_behaviours(lp::Registry& registry) {
   if (registry.find("Counter")) return;
+  registry.add<Spawner>("Spawner").field("effect", &Spawner::effect).method("Spawn", &Spawner::Spawn);
   registry.add<Counter>("Counter")
       .field("count", &Counter::count)
       .field("speed", &Counter::speed)
@@ -94,9 +98,7 @@ void register_test_behaviours(lp::Registry& registry) {
       .field("releases", &KeyCounter::releases)
       .field("held", &KeyCounter::held);
   registry.add<Mover>("Mover").field("velocity", &Mover::velocity);
-  registry.add<Session>("Session")
-      .static_field("visits", &Session::visits)
-      .static_field("player", &Session::player);
+  registry.add<Session>("Session").static_field("visits", &Session::visits).static_field("player", &Session::player);
   registry.add<GameControl>("GameControl")
       .method("Pause", &GameControl::Pause)
       .method("Resume", &GameControl::Resume)

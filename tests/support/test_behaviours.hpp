@@ -10,12 +10,20 @@
 #include "engine/core/game_object.hpp"
 #include "engine/core/math.hpp"
 #include "engine/core/object.hpp"
+#include "engine/core/value.hpp"
 
 namespace lp {
 struct Registry;
 }
 
 namespace lp_test {
+
+/** Spawns a copy of its template where it stands, as an effect on a hit would be. */
+class Spawner : public lp::Behaviour {
+ public:
+  lp::Template effect;
+  void Spawn();
+};
 
 /** Fields of every kind and a method for each argument kind. */
 class Counter : public lp::Behaviour {
