@@ -3,9 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "addons/tween/position_tween.hpp"
 #include "app/automation.hpp"
+#include "engine/core/game_object.hpp"
+#include "engine/media/animator.hpp"
 #include "engine/media/audio.hpp"
 #include "engine/media/button.hpp"
+#include "engine/media/camera.hpp"
 #include "engine/media/templates.hpp"
 
 namespace liftpark_app {
@@ -24,6 +28,14 @@ void button_action(const char* name, bool (*action)(lp::GameObject&), Automation
                         ": the button ignored it (hidden, not interactable, "
                         "not pressed, or no Button)");
 }
+
+// "true" while the object's first T plays; an object without one fails the line.
+template <class T>
+std::string playing(Automation& automation, const std::string& ref, const char* cls) {
+  const T* component = automation.object(ref).get_component<T>();
+  if (!component) throw ScriptFailure("'" + ref + "' has no " + cls);
+  return component->playing() ? "true" : "false";
+}
 }  // namespace
 
 void add_media_commands(Automation& automation) {
@@ -39,6 +51,15 @@ void add_media_commands(Automation& automation) {
   automation.add_query("sound count", 1,
                        [](Automation& s, const auto& a) { return std::to_string(lp::sound_count(s.object(a[0]))); });
   automation.add_query("sound last", 1, [](Automation& s, const auto& a) { return lp::sound_last(s.object(a[0])); });
+  automation.add_query("camera", 0, [](Automation& s, const auto&) {
+    const lp::Camera* camera = lp::Camera::drawing(s.engine());
+    return camera ? camera->game_object().path() : std::string("null");
+  });
+  automation.add_query("animator playing", 1,
+                       [](Automation& s, const auto& a) { return playing<lp::Animator>(s, a[0], "Animator"); });
+  automation.add_query("tween playing", 1, [](Automation& s, const auto& a) {
+    return playing<lp::PositionTween>(s, a[0], "PositionTween");
+  });
   automation.add_query("copies", 1,
                        [](Automation& s, const auto& a) { return std::to_string(lp::live_copies(s.engine(), a[0])); });
 }

@@ -12,4 +12,20 @@ Camera* Camera::main() {
   return nullptr;
 }
 
+Camera* Camera::drawing(const Engine& engine) {
+  Camera* best = nullptr;
+  engine.for_each_object([&](GameObject& o) {
+    if (!o.active_in_hierarchy()) return true;
+    for (Camera* c : o.get_components<Camera>()) {
+      if (!c->is_active_and_enabled()) continue;
+      // Only a higher depth takes over from the first one found; an equal one only if it is the main camera.
+      if (!best || c->depth > best->depth || (c->depth == best->depth && c->is_main() && !best->is_main())) best = c;
+    }
+    return true;
+  });
+  return best;
+}
+
+Camera* Camera::drawing() { return Engine::exists() ? drawing(Engine::current()) : nullptr; }
+
 }  // namespace lp

@@ -9,6 +9,8 @@
 
 namespace lp {
 
+class Engine;
+
 class Camera : public Behaviour {
  public:
   /** Vertical field of view in degrees. */
@@ -22,6 +24,12 @@ class Camera : public Behaviour {
   /** The first switched-on camera, in scene order, on an object tagged "MainCamera"; null when none. */
   static Camera* main();
   bool is_main() const { return main() == this; }
+
+  /** The camera the window shows: of the switched-on cameras on active objects, the one of highest depth;
+   *  of several that share it, the main camera, else the first in scene order. Null when none is on. */
+  static Camera* drawing(const Engine& engine);
+  static Camera* drawing();
+  bool is_drawing() const { return drawing() == this; }
 };
 
 class SpriteRenderer : public Behaviour {

@@ -9,6 +9,7 @@
 #include "engine/media/camera.hpp"
 #include "engine/media/mesh_renderer.hpp"
 #include "engine/media/templates.hpp"
+#include "engine/media/text_mesh.hpp"
 #include "engine/media/ui.hpp"
 
 #include <fmt/format.h>
@@ -48,6 +49,16 @@ void register_media(Registry& registry) {
       .field("color", &Text::color)
       .property("alignment", &Text::alignment_name, &Text::set_alignment_name);
 
+  registry.add<TextMesh>("TextMesh")
+      .field("text", &TextMesh::text)
+      .field("color", &TextMesh::color)
+      .field("characterSize", &TextMesh::character_size)
+      .checked([](const Value& v) -> std::string {
+        const auto* s = std::get_if<float>(&v.one);
+        return s && !(*s > 0) ? fmt::format("a character size is more than 0, not {}", *s) : std::string();
+      })
+      .property("anchor", &TextMesh::anchor_name, &TextMesh::set_anchor_name);
+
   registry.add<Image>("Image")
       .field("sprite", &Image::sprite)
       .field("color", &Image::color)
@@ -71,6 +82,13 @@ void register_media(Registry& registry) {
       .field("speed", &Animator::speed)
       .method("play", &Animator::play)
       .method("stop", &Animator::stop);
+
+  registry.add<AnimationClip>("AnimationClip")
+      .field("clip", &AnimationClip::clip)
+      .field("times", &AnimationClip::times)
+      .field("positions", &AnimationClip::positions)
+      .field("rotations", &AnimationClip::rotations)
+      .field("scales", &AnimationClip::scales);
 
   registry.add<SpriteRenderer>("SpriteRenderer")
       .field("sprite", &SpriteRenderer::sprite)

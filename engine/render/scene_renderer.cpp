@@ -9,8 +9,8 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "engine/core/engine.hpp"
-#include "engine/media/camera.hpp"
 #include "engine/core/mesh.hpp"
+#include "engine/media/camera.hpp"
 #include "engine/media/mesh_renderer.hpp"
 #include "engine/platform/log.hpp"
 #include "engine/render/gl.hpp"
@@ -414,7 +414,7 @@ void SceneRenderer::prepare(const Engine& engine, int width, int height) {
   m_frame.width = width;
   m_frame.height = height;
   m_frame.look = engine.render_settings();
-  Camera* camera = Camera::main();
+  Camera* camera = Camera::drawing(engine);
   if (!camera || width <= 0 || height <= 0) return;
   m_frame.camera = true;
 
@@ -448,6 +448,7 @@ void SceneRenderer::look_through(const Camera& camera, Gathering& gathering) {
   m_frame.view_proj = view_proj;
   m_frame.inverse_view_proj = glm::inverse(view_proj);
   m_frame.camera_position = cam_pos;
+  m_frame.camera_up = ct.up();
   m_frame.far_plane = far_plane;
   m_frame.background = rgb(camera.background);
 }

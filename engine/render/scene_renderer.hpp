@@ -1,7 +1,7 @@
 #pragma once
-// Draws the 3D world as the main camera sees it: every switched-on MeshRenderer, batched by mesh and
-// material and drawn instanced; one sun with a shadow map; ambient light; fog that thickens toward the far
-// clip plane; and the sky the render settings name. Needs a current OpenGL 3.3 core context.
+// Draws the 3D world as the drawing camera sees it (Camera::drawing): every switched-on MeshRenderer, batched by mesh
+// and material and drawn instanced; one sun with a shadow map; ambient light; fog that thickens toward the far clip
+// plane; and the sky the render settings name. Needs a current OpenGL 3.3 core context.
 
 #include <epoxy/gl.h>
 
@@ -58,11 +58,16 @@ class SceneRenderer {
 
   /** Draws `engine`'s world into the bound framebuffer of `width` x `height` pixels, in two halves so that
    *  the caller can do other work while the shadow map is being drawn: `prepare` gathers what is seen, sends
-   *  it to the driver and draws the shadow map; `draw_world` draws the picture. Without a main camera the
+   *  it to the driver and draws the shadow map; `draw_world` draws the picture. Without a camera switched on the
    *  frame is cleared to a dark grey. */
   void prepare(const Engine& engine, int width, int height);
   void draw_world();
   const SceneStats& stats() const { return m_stats; }
+  /** Whether the prepared frame looks through a camera, and that camera's view and projection. */
+  bool has_camera() const { return m_frame.camera; }
+  const glm::mat4& view_proj() const { return m_frame.view_proj; }
+  /** The camera's up axis in the world, for what faces it. */
+  const Vec3& camera_up() const { return m_frame.camera_up; }
 
  private:
   struct GpuMesh {
@@ -94,7 +99,7 @@ class SceneRenderer {
     bool shadows = false;
     bool covered = false;  // an opaque plane fills the whole view: no sky or background shows
     glm::mat4 view_proj{1}, inverse_view_proj{1}, light_view_proj{1};
-    Vec3 camera_position{0}, sun_dir{0, -1, 0}, sun_color{1}, background{0};
+    Vec3 camera_position{0}, camera_up{0, 1, 0}, sun_dir{0, -1, 0}, sun_color{1}, background{0};
     float far_plane = 1;
     RenderSettings look;  // the engine's, as it was when the frame was prepared
   };

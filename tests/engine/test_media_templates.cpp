@@ -1,6 +1,7 @@
 // Templates: prefabs that fields name, built when the scene loads, copied into the running scene, counted
 // while they live, and the short-lived effects that remove themselves.
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -242,13 +243,22 @@ TEST_F(TemplateTest, TheHitEffectsOfTheGameLoadAndGoAfterTheirTime) {
     SCOPED_TRACE(c.tpl->prefab);
     const lp::Ref<lp::GameObject> effect(lp::instantiate(m_engine, *c.tpl, {0, 0, 0}, lp::Quat(1, 0, 0, 0)));
     ASSERT_TRUE(effect);
-    EXPECT_NE(effect->get_component_in_children<lp::MeshRenderer>(), nullptr);
+    const lp::MeshRenderer* mesh = effect->get_component_in_children<lp::MeshRenderer>();
+    ASSERT_NE(mesh, nullptr);
+    const lp::Ref<lp::GameObject> part(&mesh->game_object());
+    // Its first part grows, then shrinks away before the effect goes.
+    const float first = part->transform().local_scale().x;
+    float biggest = first, last = first;
     double t = 0;
     while (effect && t < 5) {
       m_engine.frame(0.05);
       t += 0.05;
+      if (part) last = part->transform().local_scale().x;
+      biggest = std::max(biggest, last);
     }
     EXPECT_NEAR(t, c.lasts, 0.051);
+    EXPECT_GT(biggest, 2 * first);
+    EXPECT_LT(last, biggest / 4);
   }
 }
 

@@ -1,5 +1,7 @@
 #include <cmath>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -9,6 +11,7 @@
 #include "engine/media/button.hpp"
 #include "engine/media/camera.hpp"
 #include "engine/media/register.hpp"
+#include "engine/media/text_mesh.hpp"
 #include "engine/media/ui.hpp"
 #include "engine/platform/log.hpp"
 
@@ -170,9 +173,19 @@ TEST_F(UiTest, LayoutPlacesRectanglesFromAnchorsPivotAndSize) {
   };
   const std::vector<Case> cases{
       {"centred", {0.5f, 0.5f, 0}, {0.5f, 0.5f, 0}, {0.5f, 0.5f, 0}, {100, 40, 0}, {0, 0, 0}, {{250, 130}, {100, 40}}},
-      {"stretched with margins", {0, 0, 0}, {1, 1, 0}, {0.5f, 0.5f, 0}, {-20, -10, 0}, {0, 0, 0},
+      {"stretched with margins",
+       {0, 0, 0},
+       {1, 1, 0},
+       {0.5f, 0.5f, 0},
+       {-20, -10, 0},
+       {0, 0, 0},
        {{110, 55}, {380, 190}}},
-      {"top-right corner, pivot at its own", {1, 1, 0}, {1, 1, 0}, {1, 1, 0}, {60, 30, 0}, {-5, -5, 0},
+      {"top-right corner, pivot at its own",
+       {1, 1, 0},
+       {1, 1, 0},
+       {1, 1, 0},
+       {60, 30, 0},
+       {-5, -5, 0},
        {{435, 215}, {60, 30}}},
       {"bottom strip", {0, 0, 0}, {1, 0, 0}, {0.5f, 0, 0}, {0, 20, 0}, {0, 10, 0}, {{100, 60}, {400, 20}}},
   };
@@ -219,8 +232,11 @@ TEST_F(UiTest, HitTestingFindsTheTopmostButtonThatTakesAPress) {
     lp::GameObject* expected;
   };
   const std::vector<Case> cases{
-      {{50, 50}, &under.game_object()},   {{150, 150}, &over.game_object()}, {{250, 250}, &over.game_object()},
-      {{350, 50}, nullptr},               {{-1, 50}, nullptr},
+      {{50, 50}, &under.game_object()},
+      {{150, 150}, &over.game_object()},
+      {{250, 250}, &over.game_object()},
+      {{350, 50}, nullptr},
+      {{-1, 50}, nullptr},
   };
   for (const Case& c : cases) EXPECT_EQ(lp::ui_hit(*m_canvas, c.point), c.expected) << c.point.x << "," << c.point.y;
   // One that does not take a press lets the one below it be hit.
@@ -319,6 +335,70 @@ TEST_F(UiTest, AnimatorPlaysItsAnimationWhenSwitchedOn) {
   outer.set_active(true);
   EXPECT_EQ(animator.current(), "ButtonsIn");
   EXPECT_TRUE(animator.playing());
+}
+
+TEST_F(UiTest, TheSwitchedOnCameraOfHighestDepthDrawsTiesGoToTheMainCameraThenSceneOrder) {
+  struct Cam {
+    const char* name;
+    float depth;
+    bool main = false;
+    bool enabled = true;
+    bool active = true;
+  };
+  struct Case {
+    std::vector<Cam> cameras;
+    const char* draws;  // "" for none
+  };
+  const std::vector<Case> cases = {
+      {{}, ""},
+      {{{"A", 0}, {"B", 0}}, "A"},
+      {{{"A", 0}, {"Main", 0, true}}, "Main"},
+      {{{"Main", 0, true}, {"Park", 3}}, "Park"},
+      {{{"Main", 5, true}, {"Park", 3}}, "Main"},
+      {{{"Main", 0, true}, {"Park", 3, false, false}}, "Main"},
+      {{{"Main", 0, true}, {"Park", 3, false, true, false}}, "Main"},
+      {{{"Low", -2}, {"Main", -1, true, false}}, "Low"},
+      {{{"Main", 0, true, false}, {"Off", 1, false, false}}, ""},
+      {{{"A", 1}, {"B", 2}, {"C", 2}, {"Main", 1, true}}, "B"},
+  };
+  for (const Case& c : cases) {
+    m_engine.clear();
+    std::string names;
+    for (const Cam& cam : c.cameras) {
+      names += std::string(cam.name) + " ";
+      lp::GameObject& o = m_engine.create_object(cam.name);
+      if (cam.main) o.set_tag("MainCamera");
+      auto& camera = add<lp::Camera>(o);
+      camera.depth = cam.depth;
+      camera.set_enabled(cam.enabled);
+      o.set_active(cam.active);
+    }
+    SCOPED_TRACE(names);
+    const lp::Camera* drawing = lp::Camera::drawing(m_engine);
+    EXPECT_EQ(drawing ? drawing->game_object().name() : std::string(), c.draws);
+    EXPECT_EQ(lp::Camera::drawing(), drawing);
+  }
+}
+
+TEST_F(UiTest, ATextMeshTakesOnlyAnAnchorNameAndASizeAboveZero) {
+  lp::GameObject& board = m_engine.create_object("Board");
+  auto& text = add<lp::TextMesh>(board);
+  EXPECT_EQ(text.anchor, lp::TextAlignment::Center);
+  const lp::ClassInfo& cls = m_registry.get("TextMesh");
+  cls.field("anchor").set(&text, lp::Value{std::string("bottom-right"), {}});
+  EXPECT_EQ(text.anchor, lp::TextAlignment::BottomRight);
+  try {
+    cls.field("anchor").set(&text, lp::Value{std::string("middle"), {}});
+    ADD_FAILURE() << "an unknown anchor was taken";
+  } catch (const lp::RegistryError& e) {
+    EXPECT_NE(std::string(e.what()).find("'middle' is not an anchor"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(text.anchor, lp::TextAlignment::BottomRight);
+  const auto& size_check = cls.field("characterSize").check;
+  ASSERT_TRUE(size_check);
+  EXPECT_EQ(size_check(lp::Value{0.25f, {}}), "");
+  for (float bad : {0.0f, -1.0f})
+    EXPECT_NE(size_check(lp::Value{bad, {}}).find("a character size is more than 0"), std::string::npos);
 }
 
 TEST_F(UiTest, MainCameraIsTheSwitchedOnCameraTaggedMainCamera) {
