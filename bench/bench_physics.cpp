@@ -23,7 +23,7 @@ constexpr int k_triggers = 40;
 constexpr float k_car_mass = 1200;
 const btVector3 k_car_half(0.9f, 0.7f, 2.2f);
 constexpr float k_drive_force = 6000;  // N forward, keeps the cars rolling at a steady speed with drag
-constexpr float k_lane = 60;          // cars drive back and forth within this
+constexpr float k_lane = 60;           // cars drive back and forth within this
 
 struct Layout {
   std::vector<lp::Vec3> boxes, box_sizes, triggers;
@@ -53,13 +53,21 @@ void drive(float z, float vz, Push&& push) {
   push(dir * k_drive_force);
 }
 
+// Argument 0: every static box a root object; 1: each inside a level group and two sub-groups, as the
+// gameplay scene nests them (the world follows every static collider's object at each step).
 void BM_EngineWorldStep(benchmark::State& state) {
   const std::unique_ptr<lp::Engine> ready = lp::make_engine();
   lp::Engine& engine = *ready;
   lp::PhysicsWorld& world = *engine.system<lp::PhysicsWorld>();
   const Layout layout = make_layout();
+  lp::GameObject* group = nullptr;
+  if (state.range(0) == 1) {
+    group = &engine.create_object("Level");
+    group = &engine.create_object("Props", group);
+    group = &engine.create_object("Obstacles", group);
+  }
   auto add_box = [&](const char* name, lp::Vec3 at, lp::Vec3 size, bool trigger) {
-    lp::GameObject& o = engine.create_object(name);
+    lp::GameObject& o = engine.create_object(name, group);
     o.transform().set_position(at);
     o.transform().set_local_scale(size);  // a unit box scaled, as scenes place them
     o.add_component<lp::BoxCollider>()->is_trigger = trigger;
@@ -94,7 +102,7 @@ void BM_EngineWorldStep(benchmark::State& state) {
   }
   state.counters["contacts"] = static_cast<double>(world.contact_count());
 }
-BENCHMARK(BM_EngineWorldStep)->Unit(benchmark::kMicrosecond)->MinTime(2);
+BENCHMARK(BM_EngineWorldStep)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->MinTime(2);
 
 // The same scene made straight in Bullet, the cars as one-child compounds like the engine's. Argument 0: Bullet's
 // defaults; 1: tuned as the engine's world is (static bounds not recomputed every step, statics asleep), which
@@ -149,11 +157,10 @@ void BM_BareBulletStep(benchmark::State& state) {
   }
   auto push_cars = [&] {
     for (btRigidBody* car : cars)
-      drive(car->getWorldTransform().getOrigin().z(), car->getLinearVelocity().z(),
-            [&](float f) {
-              car->applyCentralForce(btVector3(0, 0, f));
-              car->activate();
-            });
+      drive(car->getWorldTransform().getOrigin().z(), car->getLinearVelocity().z(), [&](float f) {
+        car->applyCentralForce(btVector3(0, 0, f));
+        car->activate();
+      });
   };
   for (int i = 0; i < 200; ++i) {
     push_cars();

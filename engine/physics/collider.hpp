@@ -1,8 +1,8 @@
 #pragma once
 // Collider shapes. A collider belongs to the nearest switched-on RigidBody on its object or above it;
-// with none it is static. A static collider stays where it was when it joined the world: move it with
-// `teleport`, or give it a kinematic body. Shape fields are read when the collider joins the world;
-// `refresh()` reads them again.
+// with none it is static. Its object's pose and scale, and `is_trigger`, are followed at every physics step
+// (a static collider moved by code jumps there; give it a kinematic body to push what it meets). The other
+// shape fields are read when the collider joins the world; `refresh()` reads them again.
 
 #include <memory>
 #include <string>

@@ -14,7 +14,6 @@ namespace lp {
 
 namespace {
 
-
 constexpr float k_min_mass = 0.001f;
 
 btTransform world_pose(const Transform& t) { return btTransform(to_bt(t.rotation()), to_bt(t.position())); }
@@ -41,6 +40,23 @@ PlacedPose pose_relative_to(const btTransform& base, const Collider& c) {
   const Vec3 origin(m * glm::vec4(c.center, 1));
   return {btTransform(to_bt(rotation), to_bt(origin)), scale};
 }
+
+// The object's matrix relative to `top`, one of its ancestors (null: the world).
+glm::mat4 matrix_below(const GameObject& o, const GameObject* top) {
+  glm::mat4 m(1.0f);
+  for (const GameObject* p = &o; p && p != top; p = p->parent()) m = p->transform().local_matrix() * m;
+  return m;
+}
+
+// Wakes the bodies whose bounds meet the box (a static collider moved there or away from there).
+struct WakeBodiesInBox final : btBroadphaseAabbCallback {
+  bool process(const btBroadphaseProxy* proxy) override {
+    const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    const auto* tag = o ? static_cast<const ObjectTag*>(o->getUserPointer()) : nullptr;
+    if (tag && tag->body && !tag->body->kinematic) tag->body->body->activate(true);
+    return true;
+  }
+};
 
 bool has_body(const ObjectTag& t) { return t.body != nullptr; }
 bool is_trigger(const ObjectTag& t) { return t.collider && t.collider->trigger; }
@@ -72,13 +88,6 @@ ColliderRecord* part_of(const ObjectTag& tag, int index) {
   return tag.body->parts[static_cast<std::size_t>(index)];
 }
 
-// Whether `upper` is a proper ancestor of `o`.
-bool is_above(const GameObject& upper, const GameObject& o) {
-  for (const GameObject* p = o.parent(); p; p = p->parent())
-    if (p == &upper) return true;
-  return false;
-}
-
 bool collider_live(const Ref<Collider>& c) { return c && c->in_world() && c->is_active_and_enabled(); }
 
 void add_unique(std::vector<Ref<GameObject>>& list, GameObject* o) {
@@ -106,7 +115,7 @@ PhysicsWorld::PhysicsWorld(Engine& engine) : m_bullet(std::make_unique<Bullet>()
   btDiscreteDynamicsWorld& w = m_bullet->world;
   w.setGravity(m_bullet->gravity);
   w.getPairCache()->setOverlapFilterCallback(&m_bullet->filter);
-  // Static colliders never move on their own; those moved by teleport get their bounds refreshed there.
+  // Static colliders never move on their own; those moved by code get their bounds refreshed as they follow.
   w.setForceUpdateAllAabbs(false);
   // Components switched on before the world existed join now: bodies first, so colliders find them.
   std::vector<RigidBody*> bodies;
@@ -222,8 +231,7 @@ void PhysicsWorld::leave(RigidBody& r) {
   // Colliders whose object stays on go to the next body up, or become static; the others are about to leave.
   for (ColliderRecord* c : orphans) {
     c->built = {};
-    if (c->component->game_object().active_in_hierarchy() && !c->component->game_object().destroy_pending())
-      place(*c);
+    if (c->component->game_object().active_in_hierarchy() && !c->component->game_object().destroy_pending()) place(*c);
   }
 }
 
@@ -396,6 +404,8 @@ void PhysicsWorld::place(ColliderRecord& c) {
   }
   c.owner = owner;
   c.placed = true;
+  c.placed_matrix = matrix_below(comp.game_object(), owner ? &owner->component->game_object() : nullptr);
+  c.built_scale = pose.scale;
   if (owner && !c.trigger) {
     c.local = pose.transform;
     owner->parts.push_back(&c);
@@ -444,8 +454,10 @@ void PhysicsWorld::unplace(ColliderRecord& c) {
 void PhysicsWorld::move_riders(BodyRecord& b) {
   if (b.riders.empty()) return;
   btTransform at;
-  if (b.kinematic) b.motion->getWorldTransform(at);
-  else at = b.body->getWorldTransform();
+  if (b.kinematic)
+    b.motion->getWorldTransform(at);
+  else
+    at = b.body->getWorldTransform();
   for (ColliderRecord* c : b.riders) c->object->setWorldTransform(at * c->local);
 }
 
@@ -481,8 +493,80 @@ void PhysicsWorld::pull_poses() {
   }
 }
 
+void PhysicsWorld::sync_colliders() {
+  std::vector<ColliderRecord*> switched;
+  for (auto& rec : m_colliders) {
+    ColliderRecord& c = *rec;
+    if (!c.placed) continue;
+    if (c.component->is_trigger != c.trigger) {
+      switched.push_back(&c);
+      continue;
+    }
+    follow_object(c);
+  }
+  // A collider turned trigger or solid is another kind of thing for its body and its pairs: placed anew.
+  for (ColliderRecord* c : switched) {
+    unplace(*c);
+    place(*c);
+  }
+}
+
+void PhysicsWorld::follow_object(ColliderRecord& c) {
+  const GameObject& object = c.component->game_object();
+  const glm::mat4 m = matrix_below(object, c.owner ? &c.owner->component->game_object() : nullptr);
+  if (m == c.placed_matrix) return;
+  c.placed_matrix = m;
+  const btTransform base = c.owner ? world_pose(c.owner->component->transform()) : btTransform::getIdentity();
+  const PlacedPose pose = pose_relative_to(base, *c.component);
+  c.local = c.owner ? pose.transform : btTransform::getIdentity();
+  const bool rescaled = pose.scale != c.built_scale;
+  if (rescaled) {
+    try {
+      c.built = c.component->build_shape(pose.scale, c.owner != nullptr);
+    } catch (const std::exception& e) {
+      log::error("{}: {}: {}; the collider keeps its former size", object.path(), c.component->class_name(), e.what());
+      return;
+    }
+    c.built_scale = pose.scale;
+  }
+  btBroadphaseProxy* proxy = nullptr;
+  if (c.object) {
+    proxy = c.object->getBroadphaseHandle();
+  } else if (c.owner) {
+    proxy = c.owner->body->getBroadphaseHandle();
+  }
+  if (!c.owner && proxy) wake_bodies_in(proxy->m_aabbMin, proxy->m_aabbMax);
+  if (c.object) {
+    if (rescaled) {
+      c.object->setCollisionShape(c.built.shape.get());
+      // The contact caches still hold the old shape; the begun pairs wait out the gap.
+      if (proxy) m_bullet->world.getPairCache()->cleanProxyFromPairs(proxy, m_bullet->world.getDispatcher());
+    }
+    // A rider takes its place from its body before the step.
+    if (!c.owner) c.object->setWorldTransform(pose.transform);
+    if (proxy) m_bullet->world.updateSingleAabb(c.object.get());
+  } else if (c.owner) {
+    BodyRecord& owner = *c.owner;
+    const auto at = std::find(owner.parts.begin(), owner.parts.end(), &c);
+    if (rescaled || at == owner.parts.end()) {
+      rebuild(owner);
+    } else {
+      owner.compound->updateChildTransform(static_cast<int>(at - owner.parts.begin()), c.local, true);
+      if (owner.in_world) m_bullet->world.updateSingleAabb(owner.body.get());
+    }
+    if (!owner.kinematic) owner.body->activate(true);
+  }
+  if (!c.owner && c.object) wake_bodies_in(proxy->m_aabbMin, proxy->m_aabbMax);
+}
+
+void PhysicsWorld::wake_bodies_in(const btVector3& lo, const btVector3& hi) {
+  WakeBodiesInBox wake;
+  m_bullet->world.getBroadphase()->aabbTest(lo, hi, wake);
+}
+
 void PhysicsWorld::fixed_step(double dt) {
   if (dt <= 0) return;
+  sync_colliders();
   push_changes();
   // No sub-steps: exactly one step of dt, and motion states that match the bodies afterwards.
   m_bullet->world.stepSimulation(static_cast<btScalar>(dt), 0);
@@ -620,7 +704,10 @@ void PhysicsWorld::dispatch_begins() {
   begins.reserve(m_begins.size());
   for (const TouchRange& range : m_begins) begins.push_back(begin_of(range));
   m_begins.clear();
-  for (Begin& b : begins) dispatch(b);
+  // Several pairs can tell one receiver of the same other object in one step (two colliders of a car entering
+  // one zone): it hears the first that is still on when its turn comes, and none after it.
+  Heard heard;
+  for (Begin& b : begins) dispatch(b, heard);
 }
 
 bool PhysicsWorld::Begin::still_on() const {
@@ -631,7 +718,7 @@ bool PhysicsWorld::Begin::still_on() const {
   return true;
 }
 
-void PhysicsWorld::dispatch(Begin& begin) {
+void PhysicsWorld::dispatch(Begin& begin, Heard& heard) {
   for (int s = 0; s < 2; ++s) begin.had_body[s] = begin.bodies[s] != nullptr;
   for (int s = 0; s < 2; ++s) {
     for (const auto& receiver : begin.receivers[s]) {
@@ -639,6 +726,9 @@ void PhysicsWorld::dispatch(Begin& begin) {
       GameObject* r = receiver.get();
       GameObject* other = begin.told[s].get();
       if (!r || !other || !r->engine()) continue;
+      const HeardBegin key{r, other, begin.kind};
+      if (std::find(heard.begin(), heard.end(), key) != heard.end()) continue;
+      heard.push_back(key);
       r->engine()->dispatch_contact(begin.kind, *r, *other);
     }
   }
@@ -719,33 +809,14 @@ void PhysicsWorld::stop_body_at_its_object(BodyRecord& b) {
 }
 
 void PhysicsWorld::reposition_colliders_under(GameObject& moved) {
-  std::vector<ColliderRecord*> parts;
   auto walk = [&](auto& self, GameObject& o) -> void {
     for (const auto& comp : o.components()) {
       auto* c = dynamic_cast<Collider*>(comp.get());
-      if (!c || !c->m_record || c->m_world != this || !c->m_record->placed) continue;
-      ColliderRecord& rec = *c->m_record;
-      if (!rec.owner && rec.object) {
-        rec.object->setWorldTransform(pose_relative_to(btTransform::getIdentity(), *c).transform);
-        m_bullet->world.updateSingleAabb(rec.object.get());
-      } else if (rec.owner && is_above(rec.owner->component->game_object(), moved)) {
-        parts.push_back(&rec);
-      }
+      if (c && c->m_record && c->m_world == this && c->m_record->placed) follow_object(*c->m_record);
     }
     for (const auto& child : o.children()) self(self, *child);
   };
   walk(walk, moved);
-  for (ColliderRecord* c : parts) {
-    // Same place in the contact lists: a part that moves within its body keeps its pairs.
-    BodyRecord& owner = *c->owner;
-    const btTransform base = owner.body->getWorldTransform();
-    c->local = pose_relative_to(base, *c->component).transform;
-    if (c->object) {
-      c->object->setWorldTransform(base * c->local);
-    } else {
-      rebuild(owner);
-    }
-  }
 }
 
 void teleport(GameObject& object, const Vec3& position) {

@@ -3,8 +3,11 @@
 // colliders of the switched-on components, the contact hooks, and ray queries.
 //
 // One fixed step (`fixed_step`, after the physics-step hooks):
-//   1. changes made by code go in: field changes of bodies, kinematic bodies take their object's pose, a
-//      dynamic body whose object was moved by code is teleported there (keeping its velocity);
+//   1. changes made by code go in: a collider whose `is_trigger` changed is placed anew (its pairs end); a
+//      collider whose object (or an ancestor below its body) was moved or scaled follows it, a static one
+//      waking the bodies at its old and new bounds, a body's part moving within the body; field changes of
+//      bodies; kinematic bodies take their object's pose; a dynamic body whose object was moved by code is
+//      teleported there (keeping its velocity);
 //   2. one Bullet step of dt;
 //   3. dynamic bodies that moved write their pose back to their objects;
 //   4. contacts are diffed against the previous step and each new one raises its begin hooks, in order of the
@@ -12,15 +15,17 @@
 //
 // Contacts. Two colliders touch when a contact point of theirs is at distance <= 0; a touch already begun goes
 // on while its points stay within k_contact_slop, and through up to k_contact_grace_steps steps without points
-// (Bullet drops a resting contact's points for a step when the body is knocked), so bodies resting or sliding
-// on each other raise one begin. A pair with
-// a trigger raises `on_trigger_enter` (needs a body on at least one side, kinematic counts) once per pair of
-// colliders, each side told the other collider's object. Otherwise the pair raises `on_collision_enter` (needs
-// a non-kinematic body on one side) once per pair of bodies (a static collider counts as its own body), each
-// side told the object that carries the other body. The hooks run on the colliders' objects and on the objects
-// that carry their bodies, each object once per side. A begin whose collider or object was switched off by an
-// earlier hook of the same dispatch is dropped; a collider or body that leaves the world ends its pairs at once,
-// so coming back raises a new begin.
+// (Bullet drops a resting contact's points for a step when the body is knocked), so bodies resting, sliding or
+// sleeping on each other raise one begin. A pair with a trigger raises `on_trigger_enter` (needs a body on at
+// least one side, kinematic counts) once per pair of colliders, each side told the other collider's object.
+// Otherwise the pair raises `on_collision_enter` (needs a non-kinematic body on one side) once per pair of
+// bodies (a static collider counts as its own body), each side told the object that carries the other body.
+// The hooks run on the colliders' objects and on the objects that carry their bodies. In one step an object
+// hears at most one begin of a kind about one other object: a car whose chassis and larger trigger (both on
+// the car's object) and "BasePP" child enter a zone together has the zone told the car's object once and
+// "BasePP" once, and the car's object told the zone once. A begin whose collider or object was switched off
+// by an earlier hook of the same dispatch is dropped; a collider or body that leaves the world ends its pairs
+// at once, so coming back raises a new begin.
 
 #include <cstdint>
 #include <memory>
@@ -32,6 +37,7 @@
 
 class btDiscreteDynamicsWorld;
 class btManifoldPoint;
+class btVector3;
 
 namespace lp {
 
@@ -45,7 +51,7 @@ struct ObjectTag;
 struct RayHit {
   GameObject* object = nullptr;  ///< the object of the collider hit
   Collider* collider = nullptr;
-  RigidBody* body = nullptr;     ///< the body the collider belongs to; null for a static collider
+  RigidBody* body = nullptr;  ///< the body the collider belongs to; null for a static collider
   Vec3 point{0};
   Vec3 normal{0};
   float distance = 0;
@@ -134,17 +140,25 @@ class PhysicsWorld final : public EngineSystem {
   void diff_pairs();
   struct Begin {
     ContactKind kind = ContactKind::Trigger;
-    std::vector<Ref<Collider>> colliders[2];   // the touching colliders of each side
-    Ref<RigidBody> bodies[2];                  // the body of each side, if any
+    std::vector<Ref<Collider>> colliders[2];  // the touching colliders of each side
+    Ref<RigidBody> bodies[2];                 // the body of each side, if any
     bool had_body[2] = {false, false};
     std::vector<Ref<GameObject>> receivers[2];  // hooks raised on these...
     Ref<GameObject> told[2];                    // ...told this
     bool still_on() const;
   };
   Begin begin_of(const TouchRange& range) const;
+  /** A receiver told of an object in this step's dispatch. */
+  struct HeardBegin {
+    const GameObject* receiver = nullptr;
+    const GameObject* other = nullptr;
+    ContactKind kind = ContactKind::Trigger;
+    bool operator==(const HeardBegin&) const = default;
+  };
+  using Heard = std::vector<HeardBegin>;
   /** Raises the begins of m_begins, in pair order. */
   void dispatch_begins();
-  void dispatch(Begin& begin);
+  void dispatch(Begin& begin, Heard& heard);
   void place(ColliderRecord& c);
   void unplace(ColliderRecord& c);
   void rebuild(BodyRecord& b);
@@ -155,9 +169,15 @@ class PhysicsWorld final : public EngineSystem {
   void move_riders(BodyRecord& b);
   /** The body at rest at its object's pose, its riders and bounds with it (a teleport's body). */
   void stop_body_at_its_object(BodyRecord& b);
-  /** After `moved` was put somewhere new by hand: static colliders at and below it take their objects' poses,
-   *  and parts of a body above it their new places within that body. */
+  /** After `moved` was put somewhere new by hand: the colliders at and below it follow their objects now. */
   void reposition_colliders_under(GameObject& moved);
+  /** Before each step: colliders whose trigger flag was changed are placed anew, and those whose objects were
+   *  moved by code follow them. */
+  void sync_colliders();
+  /** The collider takes its object's pose and scale if they changed since it was placed: a static one moves
+   *  and wakes the bodies at its old and new bounds, a part of a body moves within it. */
+  void follow_object(ColliderRecord& c);
+  void wake_bodies_in(const btVector3& lo, const btVector3& hi);
   void forget_pairs(std::uint64_t serial);
   BodyRecord* owner_for(const Collider& c) const;
   void rehome_colliders_under(GameObject& root);
@@ -165,8 +185,8 @@ class PhysicsWorld final : public EngineSystem {
   std::unique_ptr<Bullet> m_bullet;
   std::vector<std::unique_ptr<BodyRecord>> m_bodies;
   std::vector<std::unique_ptr<ColliderRecord>> m_colliders;
-  std::vector<Touch> m_touches;     // this step's contact points, grouped by pair
-  std::vector<PairState> m_pairs;   // begun pairs, sorted by key
+  std::vector<Touch> m_touches;    // this step's contact points, grouped by pair
+  std::vector<PairState> m_pairs;  // begun pairs, sorted by key
   std::vector<PairState> m_next_pairs;
   std::vector<TouchRange> m_begins;  // the touches of each new pair
   std::uint64_t m_next_serial = 1;

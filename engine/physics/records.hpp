@@ -41,7 +41,11 @@ struct ColliderRecord {
   bool failed = false;  // its shape could not be built; logged once, tried again on refresh
   BuiltShape built;
   btTransform local = btTransform::getIdentity();  // relative to the owner body
-  std::unique_ptr<btRigidBody> object;              // static colliders and triggers riding on a body
+  // What the collider was placed from, to see code moving it: its object's matrix relative to the owner
+  // body's object (the world for a static collider), the scale its shape was built at, and the trigger flag.
+  glm::mat4 placed_matrix{1.0f};
+  Vec3 built_scale{1, 1, 1};
+  std::unique_ptr<btRigidBody> object;  // static colliders and triggers riding on a body
   ObjectTag tag;
 };
 
