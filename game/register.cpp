@@ -8,6 +8,7 @@
 #include "game/gameplay/register_driving.hpp"
 #include "game/gameplay/time_manager.hpp"
 #include "game/objectives/controls.hpp"
+#include "game/objectives/parking.hpp"
 
 namespace liftpark {
 
@@ -18,6 +19,7 @@ void register_classes(lp::Registry& registry) {
   register_controls(registry);
   register_driving(registry);
   register_gameplay_level(registry);
+  register_win_routes(registry);
 }
 
 lp::EngineSetup game_setup(lp::ClassList extra) {
