@@ -7,6 +7,8 @@
 #include "game/gameplay/mission_start.hpp"
 #include "game/gameplay/register_driving.hpp"
 #include "game/gameplay/time_manager.hpp"
+#include "game/objectives/arrows.hpp"
+#include "game/objectives/checkpoints.hpp"
 #include "game/objectives/controls.hpp"
 #include "game/objectives/parking.hpp"
 
@@ -20,6 +22,8 @@ void register_classes(lp::Registry& registry) {
   register_driving(registry);
   register_gameplay_level(registry);
   register_win_routes(registry);
+  register_checkpoints(registry);
+  register_arrows(registry);
 }
 
 lp::EngineSetup game_setup(lp::ClassList extra) {

@@ -271,8 +271,10 @@ bool RaycastVehicle::hold_at_rest(const Step& s, const Pedals& p) {
   }
   if (m_rest_time >= k_rest_delay) m_pinned = true;
   if (!m_pinned) return false;
-  body.setLinearVelocity(s.ground_linear - body.getGravity() * s.dt);
-  body.setAngularVelocity(s.ground_angular);
+  // Through the body's axis locks, as every push is: a frozen car feels no gravity to cancel, and the
+  // cancelling speed alone would lift it off its ground.
+  body.setLinearVelocity((s.ground_linear - body.getGravity() * s.dt) * body.getLinearFactor());
+  body.setAngularVelocity(s.ground_angular * body.getAngularFactor());
   if (m_rest_time >= k_sleep_delay && s.ground_linear.isZero() && s.ground_angular.isZero())
     body.setActivationState(ISLAND_SLEEPING);
   return true;
