@@ -21,9 +21,9 @@ void register_classes(lp::Registry& registry) {
   register_controls(registry);
   register_driving(registry);
   register_gameplay_level(registry);
-  register_win_routes(registry);
   register_checkpoints(registry);
   register_arrows(registry);
+  register_win_routes(registry);
 }
 
 lp::EngineSetup game_setup(lp::ClassList extra) {
