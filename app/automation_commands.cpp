@@ -1,7 +1,10 @@
 // The runner's own commands and queries: scenes, frames and time, input, objects, fields, settings and the log.
 
 #include <algorithm>
+#include <optional>
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include "app/automation.hpp"
 #include "engine/core/engine.hpp"
@@ -87,7 +90,31 @@ void assign(Automation& a, const lp::FieldInfo& f, lp::Behaviour* target, const 
   f.set(target, v);
 }
 
+// Where `teleport OBJ X Y Z [YAW]` (or `teleport OBJ "x y z" [YAW]`) puts the object; a syntax error when
+// the numbers are not that.
+struct TeleportTarget {
+  lp::Vec3 position{0};
+  std::optional<float> yaw;
+};
+
+TeleportTarget teleport_target(const std::vector<std::string>& a) {
+  TeleportTarget to;
+  std::size_t next = 2;
+  if (a.size() <= 3) {
+    const auto n = numbers_of(a[1]);
+    if (!n || n->size() != 3) throw ScriptSyntaxError("'" + a[1] + "' is not a position \"x y z\"");
+    check_floats(a[1]);
+    to.position = lp::Vec3((*n)[0], (*n)[1], (*n)[2]);
+  } else {
+    to.position = lp::Vec3(check_float(a[1]), check_float(a[2]), check_float(a[3]));
+    next = 4;
+  }
+  if (a.size() > next) to.yaw = check_float(a[next]);
+  return to;
+}
+
 }  // namespace
+
 void Automation::add_builtin_commands() {
   add_command(
       "load", [](const auto& a) { check_args(a, 1, 1, "load SCENE"); },
@@ -173,20 +200,20 @@ void Automation::add_builtin_commands() {
       },
       [](Automation& self, const auto& a) {
         const auto kind = a[0] == "trigger" ? lp::ContactKind::Trigger : lp::ContactKind::Collision;
-        // The physics world's own dispatch: both objects and the objects that carry their bodies hear it.
-        lp::PhysicsWorld::raise_begin(kind, self.object(a[1]), self.object(a[2]));
+        // The physics world's own dispatch: both objects and the objects that carry their bodies hear it,
+        // unless the physics could not have raised it.
+        const std::string dropped = lp::PhysicsWorld::raise_begin(kind, self.object(a[1]), self.object(a[2]));
+        if (!dropped.empty()) self.out() << "contact " << joined(a) << ": no begin, " << dropped << '\n';
       });
   add_command(
       "teleport",
       [](const auto& a) {
-        check_args(a, 2, 2, "teleport OBJ \"x y z\"");
-        auto n = numbers_of(a[1]);
-        if (!n || n->size() != 3) throw ScriptSyntaxError("'" + a[1] + "' is not a position \"x y z\"");
-        check_floats(a[1]);
+        check_args(a, 2, 5, "teleport OBJ X Y Z [YAW] (or OBJ \"x y z\" [YAW])");
+        teleport_target(a);
       },
       [](Automation& self, const auto& a) {
-        const auto n = *numbers_of(a[1]);
-        lp::teleport(self.object(a[0]), lp::Vec3(n[0], n[1], n[2]));
+        const TeleportTarget to = teleport_target(a);
+        lp::teleport(self.object(a[0]), to.position, to.yaw);
       });
   add_command(
       "activate",

@@ -107,6 +107,9 @@ void RaycastVehicle::reset_state() {
   m_pinned = false;
   m_rest_time = 0;
   for (WheelState& w : m_wheels) {
+    w.contact = false;
+    w.compression = 0;
+    w.ground = nullptr;
     w.spin_rate = 0;
     w.slip = 0;
     w.steer_angle = 0;
@@ -181,6 +184,7 @@ struct RaycastVehicle::Pedals {
 void RaycastVehicle::updateAction(btCollisionWorld* /*world*/, btScalar step) {
   const float dt = static_cast<float>(step);
   if (dt <= 0 || (attached && !attached())) return;
+  if (teleported && teleported()) reset_state();
   const btTransform tr = m_chassis.getWorldTransform();
   cast_rays(tr);
   Step s = read_ground(tr, dt);

@@ -19,9 +19,9 @@
 #include <functional>
 #include <vector>
 
-#include <btBulletDynamicsCommon.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <BulletDynamics/Vehicle/btVehicleRaycaster.h>
+#include <btBulletDynamicsCommon.h>
 
 namespace lp {
 
@@ -118,6 +118,9 @@ class RaycastVehicle : public btActionInterface {
   bool in_control = true;
   /** When set and false, the step does nothing: the owner's check that the chassis is still the one in the world. */
   std::function<bool()> attached;
+  /** When set and true at a step, the chassis was put somewhere by hand since the last one: the wheels start
+   *  over (reset_state) before the step. */
+  std::function<bool()> teleported;
 
   void updateAction(btCollisionWorld* world, btScalar dt) override;
   void debugDraw(btIDebugDraw*) override {}
@@ -129,7 +132,8 @@ class RaycastVehicle : public btActionInterface {
   float forward_speed() const;
   /** Whether the car is pinned at rest on its ground. */
   bool at_rest() const { return m_pinned; }
-  /** Forgets the wheels' motion and the rest pin (after the chassis was moved by hand). */
+  /** Forgets the wheels' suspension, steering, spin and slip, and the rest pin (after the chassis was moved by
+   *  hand): the next step reads the ground afresh. */
   void reset_state();
 
  private:

@@ -145,6 +145,11 @@ bool VehicleController::attach() {
   m_body = body;
   Ref<RigidBody> body_ref(body);
   m_vehicle->attached = [body_ref, chassis] { return body_ref && body_ref->bullet_body() == chassis; };
+  m_vehicle->teleported = [body_ref, seen = body->teleports()]() mutable {
+    if (!body_ref || body_ref->teleports() == seen) return false;
+    seen = body_ref->teleports();
+    return true;
+  };
   copy_settings();
   world->bullet_world().addAction(m_vehicle.get());
   return true;

@@ -1,7 +1,7 @@
 #pragma once
 // Collider shapes. A collider belongs to the nearest switched-on RigidBody on its object or above it;
 // with none it is static. Its object's pose and scale, and `is_trigger`, are followed at every physics step
-// (a static collider moved by code jumps there; give it a kinematic body to push what it meets). The other
+// (a static collider moved by code jumps there and carries nothing along; a kinematic body does). The other
 // shape fields are read when the collider joins the world; `refresh()` reads them again.
 
 #include <memory>

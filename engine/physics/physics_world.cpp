@@ -88,6 +88,15 @@ ColliderRecord* part_of(const ObjectTag& tag, int index) {
   return tag.body->parts[static_cast<std::size_t>(index)];
 }
 
+// What a query met: the collider, its object and its body.
+RayHit hit_on(ColliderRecord& c) {
+  RayHit out;
+  out.collider = c.component;
+  out.object = &c.component->game_object();
+  out.body = c.owner ? c.owner->component : nullptr;
+  return out;
+}
+
 bool collider_live(const Ref<Collider>& c) { return c && c->in_world() && c->is_active_and_enabled(); }
 
 void add_unique(std::vector<Ref<GameObject>>& list, GameObject* o) {
@@ -741,26 +750,27 @@ void PhysicsWorld::forget_pairs(std::uint64_t serial) {
 // ---- queries and scripted moves ----
 
 namespace {
-struct ClosestSolidHit final : btCollisionWorld::ClosestRayResultCallback {
-  ClosestSolidHit(const btVector3& from, const btVector3& to) : ClosestRayResultCallback(from, to) {
-    // The default ray test is noisy on very large boxes (a ground of hundreds of metres); the convex-cast
-    // test is exact there.
-    m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
-  }
+// The closest hit of a ray or sweep that is not a trigger, and which child of a compound it was (for a compound
+// the child index arrives as the triangle index).
+template <class Closest, class Result>
+struct ClosestSolid final : Closest {
+  using Closest::Closest;
   int child = -1;
 
   bool needsCollision(btBroadphaseProxy* proxy) const override {
-    if (!ClosestRayResultCallback::needsCollision(proxy)) return false;
+    if (!Closest::needsCollision(proxy)) return false;
     const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
     const auto* tag = static_cast<const ObjectTag*>(o->getUserPointer());
     return tag && !is_trigger(*tag);
   }
-  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normal_in_world) override {
-    // For a compound the child index arrives as the triangle index.
+  btScalar addSingleResult(Result& r, bool normal_in_world) override {
     child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-    return ClosestRayResultCallback::addSingleResult(r, normal_in_world);
+    return Closest::addSingleResult(r, normal_in_world);
   }
 };
+using ClosestSolidHit = ClosestSolid<btCollisionWorld::ClosestRayResultCallback, btCollisionWorld::LocalRayResult>;
+using ClosestSolidSweep =
+    ClosestSolid<btCollisionWorld::ClosestConvexResultCallback, btCollisionWorld::LocalConvexResult>;
 }  // namespace
 
 std::optional<RayHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float max_distance) const {
@@ -768,24 +778,106 @@ std::optional<RayHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float m
   if (!(length > 1e-9f) || !(max_distance > 0) || !std::isfinite(max_distance)) return std::nullopt;
   const Vec3 to = origin + direction / length * max_distance;
   ClosestSolidHit hit(to_bt(origin), to_bt(to));
+  // The default ray test is noisy on very large boxes (a ground of hundreds of metres); the convex-cast test
+  // is exact there.
+  hit.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
   m_bullet->world.rayTest(to_bt(origin), to_bt(to), hit);
   if (!hit.hasHit() || !hit.m_collisionObject) return std::nullopt;
   const auto* tag = static_cast<const ObjectTag*>(hit.m_collisionObject->getUserPointer());
   ColliderRecord* c = tag ? part_of(*tag, hit.child) : nullptr;
   if (!c) return std::nullopt;
-  RayHit out;
-  out.collider = c->component;
-  out.object = &c->component->game_object();
-  out.body = c->owner ? c->owner->component : nullptr;
+  RayHit out = hit_on(*c);
   out.point = from_bt(hit.m_hitPointWorld);
   out.normal = glm::normalize(from_bt(hit.m_hitNormalWorld));
   out.distance = hit.m_closestHitFraction * max_distance;
   return out;
 }
 
-void PhysicsWorld::teleport(GameObject& object, const Vec3& position) {
+namespace {
+void place_by_hand(GameObject& object, const Vec3& position, std::optional<float> yaw_degrees) {
+  if (yaw_degrees) object.transform().set_rotation(glm::angleAxis(glm::radians(*yaw_degrees), k_up));
   object.transform().set_position(position);
+}
+}  // namespace
+
+namespace {
+struct OverlapCollector final : btCollisionWorld::ContactResultCallback {
+  bool solid_only = false;
+  std::vector<ColliderRecord*> met;
+
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    const auto* tag = o ? static_cast<const ObjectTag*>(o->getUserPointer()) : nullptr;
+    return tag && !(solid_only && is_trigger(*tag));
+  }
+  btScalar addSingleResult(btManifoldPoint& pt, const btCollisionObjectWrapper* w0, int, int index0,
+                           const btCollisionObjectWrapper* w1, int, int index1) override {
+    if (pt.getDistance() > 0) return 0;
+    // The query box is one side; the other names the collider (a compound's child by its index).
+    const bool first_is_query = w0->getCollisionObject()->getUserPointer() == nullptr;
+    const btCollisionObject* other = first_is_query ? w1->getCollisionObject() : w0->getCollisionObject();
+    const auto* tag = static_cast<const ObjectTag*>(other->getUserPointer());
+    if (ColliderRecord* c = tag ? part_of(*tag, first_is_query ? index1 : index0) : nullptr)
+      if (std::find(met.begin(), met.end(), c) == met.end()) met.push_back(c);
+    return 0;
+  }
+};
+
+
+}  // namespace
+
+std::vector<OverlapHit> PhysicsWorld::overlap_box(const Vec3& center, const Vec3& half_extents, const Quat& rotation,
+                                                  bool solid_only) const {
+  std::vector<OverlapHit> out;
+  if (!(half_extents.x > 0 && half_extents.y > 0 && half_extents.z > 0)) return out;
+  btBoxShape shape(to_bt(half_extents));
+  btCollisionObject query;
+  query.setCollisionShape(&shape);
+  query.setWorldTransform(btTransform(to_bt(glm::normalize(rotation)), to_bt(center)));
+  OverlapCollector collect;
+  collect.solid_only = solid_only;
+  m_bullet->world.contactTest(&query, collect);
+  std::sort(collect.met.begin(), collect.met.end(),
+            [](const ColliderRecord* a, const ColliderRecord* b) { return a->serial < b->serial; });
+  for (ColliderRecord* c : collect.met) {
+    const RayHit h = hit_on(*c);
+    out.push_back({h.object, h.collider, h.body});
+  }
+  return out;
+}
+
+std::optional<RayHit> PhysicsWorld::sweep_box(const std::vector<Vec3>& route, const Vec3& half_extents) const {
+  if (!(half_extents.x > 0 && half_extents.y > 0 && half_extents.z > 0)) return std::nullopt;
+  btBoxShape shape(to_bt(half_extents));
+  float travelled = 0;
+  for (std::size_t i = 1; i < route.size(); ++i) {
+    const Vec3 from = route[i - 1], to = route[i];
+    const float length = glm::length(to - from);
+    if (!(length > 1e-6f)) continue;
+    const Vec3 flat(to.x - from.x, 0, to.z - from.z);
+    const float yaw = glm::length(flat) > 1e-6f ? std::atan2(flat.x, flat.z) : 0.0f;
+    const btQuaternion facing = to_bt(glm::angleAxis(yaw, k_up));
+    ClosestSolidSweep hit(to_bt(from), to_bt(to));
+    m_bullet->world.convexSweepTest(&shape, btTransform(facing, to_bt(from)), btTransform(facing, to_bt(to)), hit);
+    if (hit.hasHit() && hit.m_hitCollisionObject) {
+      const auto* tag = static_cast<const ObjectTag*>(hit.m_hitCollisionObject->getUserPointer());
+      if (ColliderRecord* c = tag ? part_of(*tag, hit.child) : nullptr) {
+        RayHit out = hit_on(*c);
+        out.point = from_bt(hit.m_hitPointWorld);
+        out.normal = glm::normalize(from_bt(hit.m_hitNormalWorld));
+        out.distance = travelled + hit.m_closestHitFraction * length;
+        return out;
+      }
+    }
+    travelled += length;
+  }
+  return std::nullopt;
+}
+
+void PhysicsWorld::teleport(GameObject& object, const Vec3& position, std::optional<float> yaw_degrees) {
+  place_by_hand(object, position, yaw_degrees);
   RigidBody* r = object.get_component<RigidBody>();
+  if (r) r->m_teleports++;
   if (r && r->m_record && r->m_world == this) stop_body_at_its_object(*r->m_record);
   reposition_colliders_under(object);
 }
@@ -819,16 +911,31 @@ void PhysicsWorld::reposition_colliders_under(GameObject& moved) {
   walk(walk, moved);
 }
 
-void teleport(GameObject& object, const Vec3& position) {
+void teleport(GameObject& object, const Vec3& position, std::optional<float> yaw_degrees) {
   if (PhysicsWorld* w = PhysicsWorld::of(object)) {
-    w->teleport(object, position);
+    w->teleport(object, position, yaw_degrees);
     return;
   }
-  object.transform().set_position(position);
-  if (RigidBody* r = object.get_component<RigidBody>()) r->set_velocity_zero();
+  place_by_hand(object, position, yaw_degrees);
+  if (RigidBody* r = object.get_component<RigidBody>()) {
+    r->m_teleports++;
+    r->set_velocity_zero();
+  }
 }
 
-void PhysicsWorld::raise_begin(ContactKind kind, GameObject& a, GameObject& b) {
+std::string PhysicsWorld::why_no_begin(const GameObject& a, const GameObject& b) {
+  for (const GameObject* o : {&a, &b}) {
+    if (!o->active_in_hierarchy()) return "'" + o->path() + "' is switched off";
+    const std::vector<Collider*> colliders = o->get_components<Collider>();
+    if (!colliders.empty() &&
+        std::none_of(colliders.begin(), colliders.end(), [](const Collider* c) { return c->is_active_and_enabled(); }))
+      return "the colliders of '" + o->path() + "' are switched off";
+  }
+  return {};
+}
+
+std::string PhysicsWorld::raise_begin(ContactKind kind, GameObject& a, GameObject& b) {
+  if (std::string why = why_no_begin(a, b); !why.empty()) return why;
   PhysicsWorld* w = of(a);
   auto receivers = [&](GameObject& o) {
     std::vector<Ref<GameObject>> list{Ref<GameObject>(&o)};
@@ -852,6 +959,7 @@ void PhysicsWorld::raise_begin(ContactKind kind, GameObject& a, GameObject& b) {
       if (Engine* e = receiver->engine()) e->dispatch_contact(kind, *receiver, *other);
     }
   }
+  return {};
 }
 
 }  // namespace lp

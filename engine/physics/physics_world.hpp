@@ -30,6 +30,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/core/engine.hpp"
@@ -57,6 +58,12 @@ struct RayHit {
   float distance = 0;
 };
 
+struct OverlapHit {
+  GameObject* object = nullptr;  ///< the object of the collider met
+  Collider* collider = nullptr;
+  RigidBody* body = nullptr;  ///< null for a static collider
+};
+
 class PhysicsWorld final : public EngineSystem {
  public:
   static constexpr float k_contact_slop = 0.01f;
@@ -76,13 +83,27 @@ class PhysicsWorld final : public EngineSystem {
   /** The first non-trigger collider along the ray within `max_distance`; poses as of the last step. */
   std::optional<RayHit> raycast(Vec3 origin, Vec3 direction, float max_distance) const;
 
-  /** Raises a contact begin as the step would: the hooks of `a` and of the object carrying its body, told
-   *  `b`; then those of `b` and its body's object, told `a`. Without a world, straight to the objects. */
-  static void raise_begin(ContactKind kind, GameObject& a, GameObject& b);
+  /** The colliders that a box of `half_extents` at `center`, turned by `rotation`, touches or overlaps, in order
+   *  of their joining the world, each once; triggers too unless `solid_only`. Poses as of the last step. */
+  std::vector<OverlapHit> overlap_box(const Vec3& center, const Vec3& half_extents, const Quat& rotation = Quat(1, 0, 0, 0),
+                                      bool solid_only = false) const;
+  /** The first non-trigger collider that a box of `half_extents` meets when moved from point to point along
+   *  `route`, upright and facing along each leg (its +Z the leg's way on the ground); `distance` counts along
+   *  the route. What the box already overlaps at a route point is not a hit (overlap_box finds it). */
+  std::optional<RayHit> sweep_box(const std::vector<Vec3>& route, const Vec3& half_extents) const;
 
-  /** Puts the object at `position` (world); its body, if it has one, at rest there. Static colliders on the
-   *  object and below it move with it. */
-  void teleport(GameObject& object, const Vec3& position);
+  /** Raises a contact begin as the step would: the hooks of `a` and of the object carrying its body, told
+   *  `b`; then those of `b` and its body's object, told `a`. Without a world, straight to the objects. As in
+   *  the step, nothing is raised when either object is switched off or has colliders none of which is on:
+   *  then the reason, else empty. */
+  static std::string raise_begin(ContactKind kind, GameObject& a, GameObject& b);
+  /** Why no begin between the two objects can be raised now (see raise_begin); empty when one can. */
+  static std::string why_no_begin(const GameObject& a, const GameObject& b);
+
+  /** Puts the object at `position` (world), and with a yaw facing that many degrees about world up from +Z
+   *  (upright); its body, if it has one, at rest there, its teleport count one higher (a vehicle's wheels
+   *  start over). The colliders on the object and below it move with it at once. */
+  void teleport(GameObject& object, const Vec3& position, std::optional<float> yaw_degrees = std::nullopt);
 
   Vec3 gravity() const;
   void set_gravity(const Vec3& g);
@@ -193,8 +214,9 @@ class PhysicsWorld final : public EngineSystem {
   Engine& m_engine;
 };
 
-/** Moves `object` to `position`, its body at rest (its world's teleport; without one, just the transform). */
-void teleport(GameObject& object, const Vec3& position);
+/** Moves `object` to `position` (turned to `yaw_degrees` if given), its body at rest: its world's teleport;
+ *  without one, the transform and the body's velocities. */
+void teleport(GameObject& object, const Vec3& position, std::optional<float> yaw_degrees = std::nullopt);
 
 /** Registers RigidBody, Collider (the base of the shapes), BoxCollider, SphereCollider, CapsuleCollider and
  *  MeshCollider with their fields. */

@@ -1,5 +1,7 @@
 #include "app/automation.hpp"
 
+#include <cmath>
+#include <functional>
 #include <sstream>
 
 #include <fmt/format.h>
@@ -9,6 +11,7 @@
 #include "engine/core/engine.hpp"
 #include "engine/core/registry.hpp"
 #include "engine/core/settings.hpp"
+#include "engine/physics/collider.hpp"
 #include "engine/platform/log.hpp"
 #include "engine/setup/engine_setup.hpp"
 #include "tests/support/test_behaviours.hpp"
@@ -546,6 +549,70 @@ TEST_F(Runner, AdvancedCountsAlongTheWayTheObjectFacedWhenMarked) {
   EXPECT_EQ(run("expect advanced Car ~ -2 0.001\nexpect advanced Spare 0\n"), 1);
   EXPECT_NE(m_err.str().find("test.lps:2: expect advanced Spare 0: 'Spare' was not marked"), std::string::npos)
       << m_err.str();
+}
+
+// ---- physics commands ----
+
+TEST_F(Runner, TeleportTakesThreeNumbersOrAQuotedPositionAndAnOptionalHeading) {
+  struct Case {
+    const char* line;
+    lp::Vec3 position;
+    float yaw;  // the heading afterwards
+  };
+  const Case cases[] = {{"teleport Car 1 2 3", {1, 2, 3}, 0},
+                        {"teleport Car 4 5 6 90", {4, 5, 6}, 90},
+                        {"teleport Car \"-1 0 2\" -45", {-1, 0, 2}, -45},
+                        {"teleport Car \"7 0 7\"", {7, 0, 7}, -45}};  // keeps the heading it had
+  for (const Case& c : cases) {
+    EXPECT_EQ(run(std::string(c.line) + "\n"), 0) << c.line << ": " << m_err.str();
+    EXPECT_EQ(car->transform().position(), c.position) << c.line;
+    const float yaw = glm::radians(c.yaw);
+    EXPECT_NEAR(glm::length(car->transform().forward() - lp::Vec3(std::sin(yaw), 0, std::cos(yaw))), 0, 1e-5f)
+        << c.line;
+    EXPECT_NEAR(car->transform().up().y, 1, 1e-5f) << c.line;
+  }
+  const char* errors[][2] = {
+      {"teleport Car 1 2", "test.lps:2: '1' is not a position \"x y z\""},
+      {"teleport Car 1 2 nan", "test.lps:2: 'nan' is not a number"},
+      {"teleport Car 1 2 3 1e39", "test.lps:2: '1e39' is out of the float range"},
+      {"teleport Car \"1 2 3\" up", "test.lps:2: 'up' is not a number"},
+      {"teleport Car 1 2 3 4 5", "test.lps:2: usage: teleport OBJ X Y Z [YAW]"},
+  };
+  expect_syntax_errors_after_a_call(errors);
+  EXPECT_EQ(counter->count, 0);
+}
+
+TEST_F(Runner, AScriptedBeginThePhysicsCouldNotRaiseIsDroppedAndSaysWhy) {
+  auto* car_hears = add<lp_test::ContactRecorder>(*car, "ContactRecorder");
+  auto* spare_hears = add<lp_test::ContactRecorder>(*spare, "ContactRecorder");
+  lp::BoxCollider& car_box = *car->add_component<lp::BoxCollider>();
+  ASSERT_EQ(run("frame\n"), 0);  // the recorders start
+  struct Case {
+    std::function<void()> set_up;
+    const char* line;
+    const char* said;  // empty: the begin reaches both
+  };
+  const Case cases[] = {
+      {[] {}, "contact trigger Car Spare", ""},
+      {[&] { car_box.set_enabled(false); }, "contact trigger Car Spare",
+       "contact trigger Car Spare: no begin, the colliders of 'Car' are switched off"},
+      {[&] { car_box.set_enabled(true); }, "contact collision Spare Car", ""},
+      {[&] { spare->set_active(false); }, "contact collision Car Spare",
+       "contact collision Car Spare: no begin, 'Spare' is switched off"},
+  };
+  int heard = 0;
+  for (const Case& c : cases) {
+    c.set_up();
+    EXPECT_EQ(run(std::string(c.line) + "\n"), 0) << c.line << ": " << m_err.str();
+    if (*c.said == 0) {
+      ++heard;
+      EXPECT_EQ(m_out.str().find("no begin"), std::string::npos) << c.line << ": " << m_out.str();
+    } else {
+      EXPECT_NE(m_out.str().find(c.said), std::string::npos) << c.line << ": " << m_out.str();
+    }
+    EXPECT_EQ(car_hears->triggers + car_hears->collisions, heard) << c.line;
+    EXPECT_EQ(spare_hears->triggers + spare_hears->collisions, heard) << c.line;
+  }
 }
 
 }  // namespace

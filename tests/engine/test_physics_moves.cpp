@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -84,6 +85,24 @@ TEST_F(PhysicsMoves, ASolidSpotOfTwoCollidersHearsALandingCarOnceAndKeepsItWhile
   EXPECT_TRUE(body.sleeping());
   EXPECT_EQ(log_of(spot).collisions.size(), 1u);
   EXPECT_EQ(log_of(c).collisions.size(), 1u);
+}
+
+TEST_F(PhysicsMoves, TwoBodiesOfTwoPartsEachLandingOnEachOtherBeginOnce) {
+  ground();
+  auto sled = [&](const char* name, float y) -> GameObject& {
+    GameObject& s = object(name, {0, y, 0});
+    s.add_component<RigidBody>()->mass = 50;
+    add_box(object(std::string(name) + "L", {-1, y, 0}, &s), {1, 0.5f, 3});
+    add_box(object(std::string(name) + "R", {1, y, 0}, &s), {1, 0.5f, 3});
+    return s;
+  };
+  GameObject& lower = sled("Lower", 0.25f);
+  GameObject& upper = sled("Upper", 2);
+  run(4);
+  EXPECT_NEAR(upper.transform().position().y, 0.75f, 0.05f);
+  EXPECT_EQ(log_of(upper).collisions, Strings{"Lower"});
+  EXPECT_EQ(log_of(lower).collisions, (Strings{"Ground", "Upper"}));
+  for (const char* part : {"UpperL", "UpperR"}) EXPECT_EQ(log_of(*upper.find_child(part)).collisions, Strings{"Lower"});
 }
 
 TEST_F(PhysicsMoves, AZoneThatSwitchesItsColliderOffHearsOnlyTheFirstOfItsSameStepBegins) {
@@ -255,6 +274,107 @@ TEST_F(PhysicsMoves, ATriggerPartMovedWithinItsBodyMeetsAStaticZone) {
   EXPECT_EQ(log_of(zone).triggers, Strings{"Probe"});
   EXPECT_EQ(log_of(c).triggers, Strings{"Zone"});
   EXPECT_NEAR(glm::length(c.transform().position()), 0, 1e-4f);  // a trigger pushes nothing
+}
+
+// ---- teleports ----
+
+TEST_F(PhysicsMoves, ATeleportWithAYawTurnsTheBodyUprightAndLeavesItAtRest) {
+  struct Case {
+    std::optional<float> yaw;
+    Vec3 forward;  // where the body faces after it (none: where it faced before)
+  };
+  GameObject& b = box("Crate", {0, 10, 0}, {1, 1, 1}, 1);
+  RigidBody& body = *b.get_component<RigidBody>();
+  body.use_gravity = false;
+  b.transform().set_euler_angles({20, 30, 0});
+  for (const Case& c : {Case{90.0f, {1, 0, 0}}, Case{-180.0f, {0, 0, -1}}, Case{std::nullopt, {0, 0, 0}}}) {
+    SCOPED_TRACE(c.yaw.value_or(-1));
+    body.set_velocity({3, 1, 0});
+    body.set_angular_velocity({0, 2, 1});
+    run(0.1);
+    const std::uint64_t count = body.teleports();
+    const Vec3 facing = c.yaw ? c.forward : b.transform().forward();
+    teleport(b, {4, 5, 6}, c.yaw);
+    EXPECT_EQ(body.teleports(), count + 1);
+    EXPECT_EQ(body.velocity(), Vec3(0));
+    EXPECT_EQ(body.angular_velocity(), Vec3(0));
+    run(0.5);
+    EXPECT_NEAR(glm::length(b.transform().position() - Vec3(4, 5, 6)), 0, 1e-4f);
+    EXPECT_NEAR(glm::length(b.transform().forward() - facing), 0, 1e-4f);
+    if (c.yaw) {
+      EXPECT_NEAR(b.transform().up().y, 1, 1e-4f);
+    }
+  }
+}
+
+TEST_F(PhysicsMoves, AFrozenBodyTeleportedStaysWhereItWasPut) {
+  ground();
+  GameObject& b = box("Crate", {0, 0.5f, 0}, {1, 1, 1}, 1);
+  RigidBody& body = *b.get_component<RigidBody>();
+  body.freeze();
+  teleport(b, {3, 4, 0}, 45.0f);
+  run(1);
+  EXPECT_EQ(b.transform().position(), Vec3(3, 4, 0));
+  EXPECT_EQ(body.velocity(), Vec3(0));
+  EXPECT_EQ(body.angular_velocity(), Vec3(0));
+}
+
+// ---- queries for content checks ----
+
+TEST_F(PhysicsMoves, ABoxQueryListsTheCollidersItMeets) {
+  GameObject& wall = box("Wall", {0, 1, 5}, {10, 2, 0.2f});
+  GameObject& zone = box("Zone", {0, 1, 0}, {2, 2, 2}, 0, true);
+  GameObject& sled = object("Sled", {5, 1, 0});
+  sled.add_component<RigidBody>()->use_gravity = false;
+  GameObject& left = object("Left", {4, 1, 0}, &sled);
+  add_box(left, {0.5f, 0.5f, 0.5f});
+  add_box(object("Right", {6, 1, 0}, &sled), {0.5f, 0.5f, 0.5f});
+  run(0.1);
+  struct Case {
+    const char* name;
+    Vec3 center, half;
+    Quat rotation;
+    bool solid_only;
+    std::vector<GameObject*> met;
+  };
+  const Quat turned = glm::angleAxis(glm::radians(90.0f), k_up);
+  const Case cases[] = {
+      {"nothing there", {0, 1, -5}, {1, 1, 1}, Quat(1, 0, 0, 0), false, {}},
+      {"the zone and one part of the sled", {2.4f, 1, 0}, {1.5f, 0.5f, 0.5f}, Quat(1, 0, 0, 0), false, {&zone, &left}},
+      {"solid only", {2.4f, 1, 0}, {1.5f, 0.5f, 0.5f}, Quat(1, 0, 0, 0), true, {&left}},
+      // Long along Z: reaches the wall from the zone; turned, it is long along X and reaches the sled instead.
+      {"long along z", {0, 1, 2}, {0.2f, 0.2f, 3}, Quat(1, 0, 0, 0), false, {&wall, &zone}},
+      {"turned", {2, 1, 0}, {0.2f, 0.2f, 2.1f}, turned, false, {&zone, &left}},
+      {"touching a face", {0, 1, 5.6f}, {1, 1, 0.5f}, Quat(1, 0, 0, 0), false, {&wall}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<GameObject*> met;
+    for (const OverlapHit& h : world.overlap_box(c.center, c.half, c.rotation, c.solid_only)) {
+      met.push_back(h.object);
+      EXPECT_EQ(h.body, h.object == &left ? sled.get_component<RigidBody>() : nullptr);
+      EXPECT_EQ(&h.collider->game_object(), h.object);
+    }
+    EXPECT_EQ(met, c.met);
+  }
+}
+
+TEST_F(PhysicsMoves, ABoxSweptAlongARouteStopsAtTheFirstSolidColliderFacingEachLeg) {
+  box("Mist", {0, 1, -5}, {4, 4, 1}, 0, true);  // triggers are passed through
+  GameObject& wall = box("Wall", {5, 1, 0}, {0.2f, 2, 4});
+  const std::vector<Vec3> route = {{0, 1, -10}, {0, 1, 0}, {10, 1, 0}};
+  run(0.1);
+  // Half a metre wide and one long: on the second leg it faces +X, so its front is 1 ahead of its centre.
+  auto hit = world.sweep_box(route, {0.5f, 0.5f, 1});
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->object, &wall);
+  EXPECT_NEAR(hit->distance, 10 + 3.9f, 0.02f);
+  EXPECT_NEAR(hit->point.x, 4.9f, 0.02f);
+  EXPECT_NEAR(hit->normal.x, -1, 1e-3f);
+  // A route that stops short, or goes round, meets nothing.
+  EXPECT_FALSE(world.sweep_box({{0, 1, -10}, {0, 1, 0}, {3, 1, 0}}, {0.5f, 0.5f, 1}));
+  EXPECT_FALSE(world.sweep_box({{0, 1, -10}, {0, 1, 10}, {10, 1, 10}}, {0.5f, 0.5f, 1}));
+  EXPECT_FALSE(world.sweep_box({{0, 1, 0}}, {0.5f, 0.5f, 1}));
 }
 
 }  // namespace
