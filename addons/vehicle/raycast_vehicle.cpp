@@ -190,10 +190,12 @@ void RaycastVehicle::updateAction(btCollisionWorld* /*world*/, btScalar step) {
   Step s = read_ground(tr, dt);
   update_steering(s.ground_speed, dt);
 
-  // A chassis that Bullet does not move, one asleep with nothing to wake it and one pinned at rest: only the
-  // wheels' spin goes on, as for a car standing still.
+  // A chassis that Bullet does not move, one with every axis frozen, one asleep with nothing to wake it and
+  // one pinned at rest: only the wheels' spin goes on, as for a car standing still. A frozen chassis must be
+  // left alone: the velocity the rest hold sets bypasses the frozen axes and would let it creep.
   std::vector<float> rolling(m_wheels.size(), 0.0f);
-  if (m_chassis.isStaticOrKinematicObject() || m_chassis.getInvMass() <= 0) {
+  const bool frozen = m_chassis.getLinearFactor().isZero() && m_chassis.getAngularFactor().isZero();
+  if (m_chassis.isStaticOrKinematicObject() || m_chassis.getInvMass() <= 0 || frozen) {
     update_spin(rolling, 0, 1, dt);
     return;
   }
