@@ -83,10 +83,11 @@ TEST_F(ContentChecks, EachBreakIsReportedByObjectAndField) {
       {"countdown on",
        [](ContentChecks& t) { find(t.roots, "Main Camera").get_component<TimeManager_ZR61>()->set_enabled(true); },
        "object 'Main Camera': TimeManager_ZR61 is switched on"},
-      {"a second MainCamera tag", [](ContentChecks& t) { find(t.roots, "Vehicles/car2").set_tag("MainCamera"); },
-       "2 active objects tagged 'MainCamera' ('Main Camera', 'Vehicles/car2')"},
+      {"a second MainCamera tag",
+       [](ContentChecks& t) { find(t.roots, "Vehicles/car2/Car blue_2").set_tag("MainCamera"); },
+       "2 active objects tagged 'MainCamera' ('Main Camera', 'Vehicles/car2/Car blue_2')"},
       {"a hidden second camera tag is not looked up",
-       [](ContentChecks& t) { find(t.roots, "Vehicles/car3").set_tag("MainCamera"); }, nullptr},
+       [](ContentChecks& t) { find(t.roots, "Vehicles/car3/Car blue_3").set_tag("MainCamera"); }, nullptr},
       {"tag and name on different objects",
        [](ContentChecks& t) {
          find(t.roots, "Main Camera").set_tag("Untagged");
@@ -105,9 +106,9 @@ TEST_F(ContentChecks, EachBreakIsReportedByObjectAndField) {
        "field 'VehicleManager_ZR61.vehicleObjects[2]': empty slot"},
       {"slot 0 not car1",
        [](ContentChecks& t) {
-         t.manager().vehicle_objects[0] = lp::Ref<lp::GameObject>(&find(t.roots, "Vehicles/car2"));
+         t.manager().vehicle_objects[0] = lp::Ref<lp::GameObject>(&find(t.roots, "Vehicles/car2/Car blue_2"));
        },
-       "field 'VehicleManager_ZR61.vehicleObjects[0]': slot 0 holds 'Vehicles/car2'"},
+       "field 'VehicleManager_ZR61.vehicleObjects[0]': slot 0 holds 'Vehicles/car2/Car blue_2'"},
       {"the dummy truck in a slot",
        [](ContentChecks& t) {
          t.manager().vehicle_objects[2] = lp::Ref<lp::GameObject>(&find(t.roots, "Vehicles/Dummytruck"));
@@ -129,10 +130,11 @@ TEST_F(ContentChecks, EachBreakIsReportedByObjectAndField) {
        "Vechiclemmobileinputs, then VehicleKeyboardInput"},
       {"a car's touch input pointed elsewhere",
        [](ContentChecks& t) {
-         find(t.roots, "Vehicles/ambu").get_component<Vechiclemmobileinputs>()->target =
-             lp::Ref<lp::VehicleController>(find(t.roots, "Vehicles/car1").get_component<lp::VehicleController>());
+         find(t.roots, "Vehicles/ambu/Car blue_2").get_component<Vechiclemmobileinputs>()->target =
+             lp::Ref<lp::VehicleController>(
+                 find(t.roots, "Vehicles/car1/Car blue_1").get_component<lp::VehicleController>());
        },
-       "'Vehicles/ambu': Vechiclemmobileinputs.target must stay empty"},
+       "'Vehicles/ambu/Car blue_2': Vechiclemmobileinputs.target must stay empty"},
       {"a drivable dummy truck",
        [](ContentChecks& t) { find(t.roots, "Vehicles/Dummytruck").add_component<lp::VehicleController>(); },
        "field 'missionstart_ZR61.Dummytruck': 'Vehicles/Dummytruck' stands as a body only"},
