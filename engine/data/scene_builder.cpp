@@ -7,6 +7,7 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <set>
 #include <unordered_map>
 #include <utility>
 
@@ -154,6 +155,8 @@ class Builder {
   void assign_fields();
   std::optional<Scalar> convert(const Json& j, const FieldInfo& f, const Source& src, PlacePtr at,
                                 const ClassInfo& cls);
+  /** Whether prefab `from` holds a template of `to`, directly or through the templates it holds. */
+  bool template_reaches(const std::string& from, const std::string& to) const;
   std::optional<Scalar> convert_template(const Json& j, const FieldInfo& f, const Source& src, PlacePtr at,
                                          const ClassInfo& cls);
   GameObject* resolve(const std::string& ref, const Source& src, std::string& why) const;
@@ -186,6 +189,7 @@ class Builder {
   // their descriptions stay while the fields inside them are assigned.
   std::map<std::string, std::shared_ptr<const GameObject>, std::less<>> m_templates;
   std::deque<ObjectDesc> m_template_descs;
+  std::map<std::string, std::set<std::string>, std::less<>> m_template_edges;  // prefab -> templates inside it
   // The limits of a build: what has been placed so far, and the errors counted per file.
   std::size_t m_placed_bytes = 0;
   std::size_t m_objects = 0;
@@ -807,6 +811,18 @@ std::optional<Scalar> Builder::convert_template(const Json& j, const FieldInfo& 
   const std::string prefab_name = name.str();
   // A prefab that names itself as a template, directly or through others, would own itself.
   if (!prefab_allowed(prefab_name, j, src, at, at)) return std::nullopt;
+  // So would one whose template's tree names it back: the prefabs this field sits in, against what the
+  // template (already built, or built while this scene loads) holds.
+  std::vector<std::string> holders;
+  for (const Source* s = &src; s && !s->prefab.empty(); s = s->placer) holders.push_back(s->prefab);
+  for (const std::string& holder : holders)
+    if (template_reaches(prefab_name, holder)) {
+      field_error(src, at, cls, f.name,
+                  "template '" + shortened(prefab_name) + "' holds a template of '" + shortened(holder) +
+                      "', which holds this field: a prefab cycle");
+      return std::nullopt;
+    }
+  for (const std::string& holder : holders) m_template_edges[holder].insert(prefab_name);
   if (const auto it = m_templates.find(prefab_name); it != m_templates.end())
     return Scalar(Template{prefab_name, it->second});
   std::string why;
@@ -820,6 +836,20 @@ std::optional<Scalar> Builder::convert_template(const Json& j, const FieldInfo& 
   std::shared_ptr<const GameObject> prototype = construct(desc);
   m_templates.emplace(prefab_name, prototype);
   return Scalar(Template{prefab_name, std::move(prototype)});
+}
+
+bool Builder::template_reaches(const std::string& from, const std::string& to) const {
+  std::vector<const std::string*> todo{&from};
+  std::set<std::string_view> seen;
+  while (!todo.empty()) {
+    const std::string& at = *todo.back();
+    todo.pop_back();
+    if (at == to) return true;
+    if (!seen.insert(at).second) continue;
+    if (const auto it = m_template_edges.find(at); it != m_template_edges.end())
+      for (const std::string& next : it->second) todo.push_back(&next);
+  }
+  return false;
 }
 
 void Builder::assign_fields() {

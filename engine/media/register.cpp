@@ -9,6 +9,7 @@
 #include "engine/media/camera.hpp"
 #include "engine/media/mesh_renderer.hpp"
 #include "engine/media/templates.hpp"
+#include "engine/media/text_mesh.hpp"
 #include "engine/media/ui.hpp"
 
 #include <fmt/format.h>
@@ -47,6 +48,16 @@ void register_media(Registry& registry) {
       .field("fontSize", &Text::font_size)
       .field("color", &Text::color)
       .property("alignment", &Text::alignment_name, &Text::set_alignment_name);
+
+  registry.add<TextMesh>("TextMesh")
+      .field("text", &TextMesh::text)
+      .field("color", &TextMesh::color)
+      .field("characterSize", &TextMesh::character_size)
+      .checked([](const Value& v) -> std::string {
+        const auto* s = std::get_if<float>(&v.one);
+        return s && !(*s > 0) ? fmt::format("a character size is more than 0, not {}", *s) : std::string();
+      })
+      .property("anchor", &TextMesh::anchor_name, &TextMesh::set_anchor_name);
 
   registry.add<Image>("Image")
       .field("sprite", &Image::sprite)

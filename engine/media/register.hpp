@@ -5,7 +5,7 @@ namespace lp {
 
 struct Registry;
 
-/** Adds AudioSource, Canvas, RectTransform, Text, Image, Button, Animator, AnimationClip, SpriteRenderer, Camera,
+/** Adds AudioSource, Canvas, RectTransform, Text, TextMesh, Image, Button, Animator, AnimationClip, SpriteRenderer, Camera,
  *  MeshRenderer, Light, Lifetime and SceneLook. */
 void register_media(Registry& registry);
 

@@ -45,11 +45,9 @@ GameObject* instantiate(Engine& engine, const Template& tpl, const Vec3& positio
               tpl.prefab.empty() ? std::string() : " '" + tpl.prefab + "'");
     return nullptr;
   }
+  // A copy that fails is logged once by the engine, naming the prefab's root.
   GameObject* copy = engine.instantiate(*tpl.prototype, position, rotation);
-  if (!copy) {
-    log::error("instantiate: no copy of template '{}' was made", tpl.prefab);
-    return nullptr;
-  }
+  if (!copy) return nullptr;
   // The prefab's root may be saved switched off; a copy is made to be seen.
   copy->set_active(true);
   engine.add_system<TemplateCopies>().add(tpl.prefab, *copy);

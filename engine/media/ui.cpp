@@ -48,10 +48,14 @@ struct AlignmentName {
   std::string_view name;
 };
 constexpr AlignmentName k_alignments[] = {
-    {TextAlignment::TopLeft, "top-left"},       {TextAlignment::Top, "top"},
-    {TextAlignment::TopRight, "top-right"},     {TextAlignment::Left, "left"},
-    {TextAlignment::Center, "center"},          {TextAlignment::Right, "right"},
-    {TextAlignment::BottomLeft, "bottom-left"}, {TextAlignment::Bottom, "bottom"},
+    {TextAlignment::TopLeft, "top-left"},
+    {TextAlignment::Top, "top"},
+    {TextAlignment::TopRight, "top-right"},
+    {TextAlignment::Left, "left"},
+    {TextAlignment::Center, "center"},
+    {TextAlignment::Right, "right"},
+    {TextAlignment::BottomLeft, "bottom-left"},
+    {TextAlignment::Bottom, "bottom"},
     {TextAlignment::BottomRight, "bottom-right"},
 };
 }  // namespace
@@ -68,13 +72,15 @@ std::string_view text_alignment_name(TextAlignment alignment) {
   return "top-left";
 }
 
-void Text::set_alignment_name(std::string name) {
+TextAlignment text_alignment_or_throw(std::string_view name, std::string_view what) {
   const auto a = text_alignment_from_name(name);
   if (!a)
-    throw RegistryError("'" + name + "' is not a text alignment (top-left, top, top-right, left, center, right, "
-                        "bottom-left, bottom, bottom-right)");
-  alignment = *a;
+    throw RegistryError("'" + std::string(name) + "' is not " + std::string(what) +
+                        " (top-left, top, top-right, left, center, right, bottom-left, bottom, bottom-right)");
+  return *a;
 }
+
+void Text::set_alignment_name(std::string name) { alignment = text_alignment_or_throw(name, "a text alignment"); }
 
 void Image::set_fill_amount(float amount) {
   m_fill_amount = std::isnan(amount) ? 0.0f : std::clamp(amount, 0.0f, 1.0f);
@@ -83,17 +89,23 @@ void Image::set_fill_amount(float amount) {
 std::string Image::type_name() const { return type == ImageType::Filled ? "filled" : "simple"; }
 
 void Image::set_type_name(std::string name) {
-  if (name == "simple") type = ImageType::Simple;
-  else if (name == "filled") type = ImageType::Filled;
-  else throw RegistryError("'" + name + "' is not an image type (simple, filled)");
+  if (name == "simple")
+    type = ImageType::Simple;
+  else if (name == "filled")
+    type = ImageType::Filled;
+  else
+    throw RegistryError("'" + name + "' is not an image type (simple, filled)");
 }
 
 std::string Image::fill_method_name() const { return fill_method == FillMethod::Horizontal ? "horizontal" : "radial"; }
 
 void Image::set_fill_method_name(std::string name) {
-  if (name == "horizontal") fill_method = FillMethod::Horizontal;
-  else if (name == "radial") fill_method = FillMethod::Radial;
-  else throw RegistryError("'" + name + "' is not a fill method (horizontal, radial)");
+  if (name == "horizontal")
+    fill_method = FillMethod::Horizontal;
+  else if (name == "radial")
+    fill_method = FillMethod::Radial;
+  else
+    throw RegistryError("'" + name + "' is not a fill method (horizontal, radial)");
 }
 
 }  // namespace lp

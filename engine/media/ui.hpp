@@ -63,12 +63,12 @@ Rect layout_rect(const RectTransform& rt, const Rect& parent);
  *  `canvas_size`; an object without a RectTransform fills its parent's rectangle. */
 Rect ui_rect(const GameObject& element, Vec2 canvas_size);
 
-enum class TextAlignment {
-  TopLeft, Top, TopRight, Left, Center, Right, BottomLeft, Bottom, BottomRight
-};
+enum class TextAlignment { TopLeft, Top, TopRight, Left, Center, Right, BottomLeft, Bottom, BottomRight };
 /** "top-left", "top", "top-right", "left", "center", "right", "bottom-left", "bottom", "bottom-right". */
 std::optional<TextAlignment> text_alignment_from_name(std::string_view name);
 std::string_view text_alignment_name(TextAlignment alignment);
+/** The alignment of that name; else a RegistryError: "'NAME' is not WHAT (the names)". */
+TextAlignment text_alignment_or_throw(std::string_view name, std::string_view what);
 
 class Text : public Behaviour {
  public:

@@ -41,12 +41,34 @@ PlacedPose pose_relative_to(const btTransform& base, const Collider& c) {
   return {btTransform(to_bt(rotation), to_bt(origin)), scale};
 }
 
-// The object's matrix relative to `top`, one of its ancestors (null: the world).
-glm::mat4 matrix_below(const GameObject& o, const GameObject* top) {
-  glm::mat4 m(1.0f);
-  for (const GameObject* p = &o; p && p != top; p = p->parent()) m = p->transform().local_matrix() * m;
-  return m;
+// The matrix of `o` (null: the world) relative to `top`, `o` itself or one of its ancestors (null: the world);
+// built from the top down, so that a child's is exactly its parent's times its own local matrix.
+glm::mat4 matrix_below(const GameObject* o, const GameObject* top) {
+  if (!o || o == top) return glm::mat4(1.0f);
+  return matrix_below(o->parent(), top) * o->transform().local_matrix();
 }
+
+glm::mat4 matrix_below(const GameObject& o, const GameObject* top) { return matrix_below(&o, top); }
+
+// The last parent's matrix, for the colliders of its children that come one after the other (a level group's
+// props): each of them then costs one multiplication.
+struct ParentMatrix {
+  const GameObject* parent = nullptr;
+  const GameObject* top = nullptr;
+  glm::mat4 matrix{1.0f};
+  bool known = false;
+
+  glm::mat4 of(const GameObject& o, const GameObject* top_of_o) {
+    if (&o == top_of_o) return glm::mat4(1.0f);
+    if (!known || o.parent() != parent || top_of_o != top) {
+      parent = o.parent();
+      top = top_of_o;
+      matrix = matrix_below(parent, top);
+      known = true;
+    }
+    return matrix * o.transform().local_matrix();
+  }
+};
 
 // Wakes the bodies whose bounds meet the box (a static collider moved there or away from there).
 struct WakeBodiesInBox final : btBroadphaseAabbCallback {
@@ -504,6 +526,7 @@ void PhysicsWorld::pull_poses() {
 
 void PhysicsWorld::sync_colliders() {
   std::vector<ColliderRecord*> switched;
+  ParentMatrix parent;
   for (auto& rec : m_colliders) {
     ColliderRecord& c = *rec;
     if (!c.placed) continue;
@@ -511,7 +534,7 @@ void PhysicsWorld::sync_colliders() {
       switched.push_back(&c);
       continue;
     }
-    follow_object(c);
+    follow_object(c, parent.of(c.component->game_object(), c.owner ? &c.owner->component->game_object() : nullptr));
   }
   // A collider turned trigger or solid is another kind of thing for its body and its pairs: placed anew.
   for (ColliderRecord* c : switched) {
@@ -520,10 +543,9 @@ void PhysicsWorld::sync_colliders() {
   }
 }
 
-void PhysicsWorld::follow_object(ColliderRecord& c) {
-  const GameObject& object = c.component->game_object();
-  const glm::mat4 m = matrix_below(object, c.owner ? &c.owner->component->game_object() : nullptr);
+void PhysicsWorld::follow_object(ColliderRecord& c, const glm::mat4& m) {
   if (m == c.placed_matrix) return;
+  const GameObject& object = c.component->game_object();
   c.placed_matrix = m;
   const btTransform base = c.owner ? world_pose(c.owner->component->transform()) : btTransform::getIdentity();
   const PlacedPose pose = pose_relative_to(base, *c.component);
@@ -904,7 +926,9 @@ void PhysicsWorld::reposition_colliders_under(GameObject& moved) {
   auto walk = [&](auto& self, GameObject& o) -> void {
     for (const auto& comp : o.components()) {
       auto* c = dynamic_cast<Collider*>(comp.get());
-      if (c && c->m_record && c->m_world == this && c->m_record->placed) follow_object(*c->m_record);
+      if (!c || !c->m_record || c->m_world != this || !c->m_record->placed) continue;
+      ColliderRecord& rec = *c->m_record;
+      follow_object(rec, matrix_below(o, rec.owner ? &rec.owner->component->game_object() : nullptr));
     }
     for (const auto& child : o.children()) self(self, *child);
   };

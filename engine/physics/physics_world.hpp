@@ -1,6 +1,6 @@
 #pragma once
 // The physics world: a Bullet dynamics world stepped once per fixed step of the engine, with the bodies and
-// colliders of the switched-on components, the contact hooks, and ray queries.
+// colliders of the switched-on components, the contact hooks, and ray, box and sweep queries.
 //
 // One fixed step (`fixed_step`, after the physics-step hooks):
 //   1. changes made by code go in: a collider whose `is_trigger` changed is placed anew (its pairs end); a
@@ -195,9 +195,10 @@ class PhysicsWorld final : public EngineSystem {
   /** Before each step: colliders whose trigger flag was changed are placed anew, and those whose objects were
    *  moved by code follow them. */
   void sync_colliders();
-  /** The collider takes its object's pose and scale if they changed since it was placed: a static one moves
-   *  and wakes the bodies at its old and new bounds, a part of a body moves within it. */
-  void follow_object(ColliderRecord& c);
+  /** The collider takes its object's pose and scale if they changed since it was placed (`matrix`: its
+   *  object's relative to its body's object, or the world): a static one moves and wakes the bodies at its old
+   *  and new bounds, a part of a body moves within it. */
+  void follow_object(ColliderRecord& c, const glm::mat4& matrix);
   void wake_bodies_in(const btVector3& lo, const btVector3& hi);
   void forget_pairs(std::uint64_t serial);
   BodyRecord* owner_for(const Collider& c) const;

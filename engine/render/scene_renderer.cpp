@@ -448,6 +448,7 @@ void SceneRenderer::look_through(const Camera& camera, Gathering& gathering) {
   m_frame.view_proj = view_proj;
   m_frame.inverse_view_proj = glm::inverse(view_proj);
   m_frame.camera_position = cam_pos;
+  m_frame.camera_up = ct.up();
   m_frame.far_plane = far_plane;
   m_frame.background = rgb(camera.background);
 }

@@ -63,6 +63,11 @@ class SceneRenderer {
   void prepare(const Engine& engine, int width, int height);
   void draw_world();
   const SceneStats& stats() const { return m_stats; }
+  /** Whether the prepared frame looks through a camera, and that camera's view and projection. */
+  bool has_camera() const { return m_frame.camera; }
+  const glm::mat4& view_proj() const { return m_frame.view_proj; }
+  /** The camera's up axis in the world, for what faces it. */
+  const Vec3& camera_up() const { return m_frame.camera_up; }
 
  private:
   struct GpuMesh {
@@ -94,7 +99,7 @@ class SceneRenderer {
     bool shadows = false;
     bool covered = false;  // an opaque plane fills the whole view: no sky or background shows
     glm::mat4 view_proj{1}, inverse_view_proj{1}, light_view_proj{1};
-    Vec3 camera_position{0}, sun_dir{0, -1, 0}, sun_color{1}, background{0};
+    Vec3 camera_position{0}, camera_up{0, 1, 0}, sun_dir{0, -1, 0}, sun_color{1}, background{0};
     float far_plane = 1;
     RenderSettings look;  // the engine's, as it was when the frame was prepared
   };

@@ -5,11 +5,13 @@
 #include <numbers>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include <imgui.h>
 
 #include "engine/core/engine.hpp"
 #include "engine/media/button.hpp"
+#include "engine/media/text_mesh.hpp"
 #include "engine/render/ui_gl.hpp"
 
 namespace lp::render {
@@ -51,10 +53,14 @@ struct Painter {
       if (const auto* image = dynamic_cast<const Image*>(c.get())) {
         ButtonLook look = ButtonLook::None;
         if (button) {
-          if (!button->interactable) look = ButtonLook::Disabled;
-          else if (button->pressed()) look = ButtonLook::Pressed;
-          else if (hovered == &o) look = ButtonLook::Hover;
-          else look = ButtonLook::Normal;
+          if (!button->interactable)
+            look = ButtonLook::Disabled;
+          else if (button->pressed())
+            look = ButtonLook::Pressed;
+          else if (hovered == &o)
+            look = ButtonLook::Hover;
+          else
+            look = ButtonLook::Normal;
         }
         draw_image(*image, button_tint(image->color, look), top_left, bottom_right);
       } else if (const auto* text = dynamic_cast<const Text*>(c.get())) {
@@ -190,15 +196,18 @@ Color button_tint(const Color& color, ButtonLook look) {
     return Color{std::min(color.r * k, 1.0f), std::min(color.g * k, 1.0f), std::min(color.b * k, 1.0f), color.a};
   };
   switch (look) {
-    case ButtonLook::Hover: return Color{std::min(color.r * 1.1f + 0.06f, 1.0f), std::min(color.g * 1.1f + 0.06f, 1.0f),
-                                         std::min(color.b * 1.1f + 0.06f, 1.0f), color.a};
-    case ButtonLook::Pressed: return scaled(0.7f);
+    case ButtonLook::Hover:
+      return Color{std::min(color.r * 1.1f + 0.06f, 1.0f), std::min(color.g * 1.1f + 0.06f, 1.0f),
+                   std::min(color.b * 1.1f + 0.06f, 1.0f), color.a};
+    case ButtonLook::Pressed:
+      return scaled(0.7f);
     case ButtonLook::Disabled: {
       const float grey = 0.3f * color.r + 0.59f * color.g + 0.11f * color.b;
       return Color{grey, grey, grey, color.a * 0.5f};
     }
     case ButtonLook::None:
-    case ButtonLook::Normal: return color;
+    case ButtonLook::Normal:
+      return color;
   }
   return color;
 }
@@ -222,6 +231,79 @@ void draw_canvases(const Engine& engine, ImDrawList& list, ImFont* font, float f
     painter.paint(*o, whole);
     for (const auto& child : o->children())
       if (!child->get_component<Canvas>()) painter.element(*child, whole);
+  }
+}
+
+namespace {
+// A window pixel (origin top-left, y down) of a world point, and its distance along the view; nothing
+// behind the camera.
+std::optional<std::pair<Vec2, float>> window_point(const glm::mat4& view_proj, const Vec3& p, Vec2 window_size) {
+  const glm::vec4 clip = view_proj * glm::vec4(p, 1);
+  if (clip.w <= 1e-4f) return std::nullopt;
+  const Vec3 ndc = Vec3(clip) / clip.w;
+  return std::pair{Vec2((ndc.x * 0.5f + 0.5f) * window_size.x, (0.5f - ndc.y * 0.5f) * window_size.y), clip.w};
+}
+}  // namespace
+
+std::optional<ScreenText> text_mesh_on_screen(const TextMesh& text, const glm::mat4& view_proj, const Vec3& camera_up,
+                                              Vec2 window_size) {
+  if (text.text.empty()) return std::nullopt;
+  const Transform& t = text.transform();
+  const Vec3 at = t.position();
+  const float height = text.character_size * glm::length(Vec3(t.world_matrix()[1]));
+  const auto base = window_point(view_proj, at, window_size);
+  const auto top = window_point(view_proj, at + camera_up * height, window_size);
+  if (!base || !top) return std::nullopt;
+  return ScreenText{base->first, glm::distance(base->first, top->first)};
+}
+
+void draw_text_meshes(const Engine& engine, ImDrawList& list, ImFont* font, const glm::mat4& view_proj,
+                      const Vec3& camera_up, Vec2 window_size) {
+  if (!font || window_size.x <= 0 || window_size.y <= 0) return;
+  struct Placed {
+    const TextMesh* text;
+    ScreenText at;
+    float depth;
+  };
+  std::vector<Placed> placed;
+  engine.for_each_object([&](GameObject& o) {
+    if (!o.active_in_hierarchy()) return true;
+    for (const TextMesh* t : o.get_components<TextMesh>()) {
+      if (!t->is_active_and_enabled() || t->color.a <= 0) continue;
+      const auto on_screen = text_mesh_on_screen(*t, view_proj, camera_up, window_size);
+      const auto depth = window_point(view_proj, t->transform().position(), window_size);
+      // Too small to read or larger than the window: left out rather than drawn as a smear.
+      if (on_screen && depth && on_screen->line_pixels >= 2 && on_screen->line_pixels <= 2 * window_size.y)
+        placed.push_back({t, *on_screen, depth->second});
+    }
+    return true;
+  });
+  // Nearer texts cover farther ones, as they would in the world.
+  std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) { return a.depth > b.depth; });
+  for (const Placed& p : placed) {
+    std::vector<std::string> lines;
+    for (std::string_view rest = p.text->text;;) {
+      const std::size_t nl = rest.find('\n');
+      lines.emplace_back(rest.substr(0, nl));
+      if (nl == std::string_view::npos) break;
+      rest = rest.substr(nl + 1);
+    }
+    const float size = p.at.line_pixels;
+    float width = 0;
+    for (const std::string& line : lines)
+      width = std::max(width, font->CalcTextSizeA(size, FLT_MAX, 0, line.c_str()).x);
+    const int column = static_cast<int>(p.text->anchor) % 3;  // left, centre, right
+    const int row = static_cast<int>(p.text->anchor) / 3;     // top, middle, bottom
+    const float block = size * static_cast<float>(lines.size());
+    const float left = p.at.anchor.x - (column == 0 ? 0 : column == 1 ? width * 0.5f : width);
+    float y = p.at.anchor.y - (row == 0 ? 0 : row == 1 ? block * 0.5f : block);
+    const ImU32 col = to_imgui(p.text->color);
+    for (const std::string& line : lines) {
+      const float w = font->CalcTextSizeA(size, FLT_MAX, 0, line.c_str()).x;
+      const float x = left + (column == 0 ? 0 : column == 1 ? (width - w) * 0.5f : width - w);
+      list.AddText(font, size, {std::round(x), std::round(y)}, col, line.c_str());
+      y += size;
+    }
   }
 }
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "engine/core/math.hpp"
 #include "engine/media/ui.hpp"
 
 struct ImDrawList;
@@ -12,7 +13,8 @@ struct ImFont;
 
 namespace lp {
 class Engine;
-}
+class TextMesh;
+}  // namespace lp
 
 namespace lp::render {
 
@@ -35,5 +37,19 @@ Color button_tint(const Color& color, ButtonLook look);
  */
 void draw_canvases(const Engine& engine, ImDrawList& list, ImFont* font, float font_pixels, Vec2 window_size,
                    std::optional<Vec2> mouse);
+
+/** Where a TextMesh shows on a window of `window_size` pixels seen through `view_proj` (a camera whose up
+ *  axis is `camera_up`): the window pixel of its anchor and the height of one of its lines in pixels. */
+struct ScreenText {
+  Vec2 anchor{0, 0};
+  float line_pixels = 0;
+};
+/** Nothing when the text's position is behind the camera or the text is empty. */
+std::optional<ScreenText> text_mesh_on_screen(const TextMesh& text, const glm::mat4& view_proj, const Vec3& camera_up,
+                                              Vec2 window_size);
+
+/** Draws every switched-on TextMesh of `engine` into `list` as text facing the camera, far ones first. */
+void draw_text_meshes(const Engine& engine, ImDrawList& list, ImFont* font, const glm::mat4& view_proj,
+                      const Vec3& camera_up, Vec2 window_size);
 
 }  // namespace lp::render

@@ -1,10 +1,10 @@
 #include "engine/render/window.hpp"
 
 #include <SDL.h>
-#include <epoxy/gl.h>
-#include <imgui.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
+#include <epoxy/gl.h>
+#include <imgui.h>
 #include <stb_image_write.h>
 #include <wayland-client-core.h>
 
@@ -136,7 +136,9 @@ bool Window::poll_events(Engine& engine) {
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
     switch (event.type) {
-      case SDL_QUIT: open = false; break;
+      case SDL_QUIT:
+        open = false;
+        break;
       case SDL_KEYDOWN:
         if (event.key.keysym.sym == SDLK_F11 && !event.key.repeat) toggle_fullscreen();
         feed_sdl_event(engine.input(), event);
@@ -144,14 +146,18 @@ bool Window::poll_events(Engine& engine) {
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP:
       case SDL_FINGERDOWN:
-      case SDL_FINGERUP: m_ui.handle_sdl_event(engine, event, size()); break;
+      case SDL_FINGERUP:
+        m_ui.handle_sdl_event(engine, event, size());
+        break;
       case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
           m_ui.cancel_all();
           engine.input().reset();  // no key stays held while another window has the keyboard
         }
         break;
-      default: feed_sdl_event(engine.input(), event); break;
+      default:
+        feed_sdl_event(engine.input(), event);
+        break;
     }
   }
   return open;
@@ -168,6 +174,10 @@ void Window::render(const Engine& engine, int width, int height) {
   const bool inside = (SDL_GetMouseFocus() == m_window);
   SDL_GetMouseState(&mx, &my);
   const std::optional<Vec2> mouse = inside ? std::optional<Vec2>(Vec2(mx, my)) : std::nullopt;
+  // Text in the world goes under the UI.
+  if (m_scene->has_camera())
+    draw_text_meshes(engine, *ImGui::GetBackgroundDrawList(), m_font, m_scene->view_proj(), m_scene->camera_up(),
+                     size());
   draw_canvases(engine, *ImGui::GetBackgroundDrawList(), m_font, m_font_pixels, size(), mouse);
   draw_notice(engine);
   draw_error();

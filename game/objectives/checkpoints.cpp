@@ -3,6 +3,7 @@
 #include "engine/core/engine.hpp"
 #include "engine/core/registry.hpp"
 #include "engine/media/audio_source.hpp"
+#include "engine/media/text_mesh.hpp"
 #include "engine/platform/log.hpp"
 #include "game/objectives/arrows.hpp"
 #include "game/objectives/required.hpp"

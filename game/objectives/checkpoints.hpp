@@ -13,6 +13,7 @@
 namespace lp {
 struct Registry;
 class GameObject;
+class TextMesh;
 }  // namespace lp
 
 namespace liftpark {
@@ -31,8 +32,9 @@ class CheckpointController_ZR61 final : public lp::Behaviour {
   static int currentcheckpoint;
 
   std::vector<lp::Ref<lp::GameObject>> checkpoints;
-  lp::Ref<lp::GameObject> checkpointtxt;
-  lp::Ref<lp::GameObject> speedtxt;
+  /** Texts in the world that the route keeps for the scene; it writes neither. */
+  lp::Ref<lp::TextMesh> checkpointtxt;
+  lp::Ref<lp::TextMesh> speedtxt;
   /** Played on this object's own audio source whenever a next checkpoint appears. */
   std::string checkpointsound;
   lp::Ref<lp::GameObject> finish_ef;

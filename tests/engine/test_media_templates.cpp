@@ -148,6 +148,30 @@ TEST_F(TemplateTest, BadTemplateValuesFailTheLoadNamingFileObjectAndField) {
   }
 }
 
+TEST_F(TemplateTest, TwoPrefabsThatHoldEachOtherAsTemplatesFailTheLoadWhicheverComesFirst) {
+  write("prefabs/Ping.json",
+        R"({"name": "Ping", "components": [{"class": "Spawner", "fields": {"small": {"prefab": "Pong"}}}]})");
+  write("prefabs/Pong.json",
+        R"({"name": "Pong", "components": [{"class": "Spawner", "fields": {"big": {"prefab": "Ping"}}}]})");
+  for (const char* order : {R"("Pong", "Ping")", R"("Ping", "Pong")"}) {
+    SCOPED_TRACE(order);
+    std::string scene = R"({"objects": [)";
+    std::string_view names = order;
+    for (int i = 0; i < 2; ++i) {
+      const std::size_t a = names.find('"'), b = names.find('"', a + 1);
+      const std::string name(names.substr(a + 1, b - a - 1));
+      names = names.substr(b + 1);
+      scene += std::string(i ? ", " : "") + R"({"name": "Holder)" + std::to_string(i) +
+               R"(", "components": [{"class": "Spawner", "fields": {"spares": [{"prefab": ")" + name + R"("}]}}]})";
+    }
+    write("scenes/Lot.json", scene + "]}");
+    const auto errors = load();
+    ASSERT_FALSE(errors.empty());
+    EXPECT_NE(joined(errors).find("a prefab cycle"), std::string::npos) << joined(errors);
+    EXPECT_TRUE(m_engine.roots().empty());
+  }
+}
+
 TEST_F(TemplateTest, ACopyIsAnActiveRootWherePlacedAndCountedWhileItLives) {
   write_spark();
   write_scene(R"({"small": {"prefab": "Spark"}})");

@@ -11,6 +11,7 @@
 #include "engine/media/button.hpp"
 #include "engine/media/camera.hpp"
 #include "engine/media/register.hpp"
+#include "engine/media/text_mesh.hpp"
 #include "engine/media/ui.hpp"
 #include "engine/platform/log.hpp"
 
@@ -377,6 +378,27 @@ TEST_F(UiTest, TheSwitchedOnCameraOfHighestDepthDrawsTiesGoToTheMainCameraThenSc
     EXPECT_EQ(drawing ? drawing->game_object().name() : std::string(), c.draws);
     EXPECT_EQ(lp::Camera::drawing(), drawing);
   }
+}
+
+TEST_F(UiTest, ATextMeshTakesOnlyAnAnchorNameAndASizeAboveZero) {
+  lp::GameObject& board = m_engine.create_object("Board");
+  auto& text = add<lp::TextMesh>(board);
+  EXPECT_EQ(text.anchor, lp::TextAlignment::Center);
+  const lp::ClassInfo& cls = m_registry.get("TextMesh");
+  cls.field("anchor").set(&text, lp::Value{std::string("bottom-right"), {}});
+  EXPECT_EQ(text.anchor, lp::TextAlignment::BottomRight);
+  try {
+    cls.field("anchor").set(&text, lp::Value{std::string("middle"), {}});
+    ADD_FAILURE() << "an unknown anchor was taken";
+  } catch (const lp::RegistryError& e) {
+    EXPECT_NE(std::string(e.what()).find("'middle' is not an anchor"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(text.anchor, lp::TextAlignment::BottomRight);
+  const auto& size_check = cls.field("characterSize").check;
+  ASSERT_TRUE(size_check);
+  EXPECT_EQ(size_check(lp::Value{0.25f, {}}), "");
+  for (float bad : {0.0f, -1.0f})
+    EXPECT_NE(size_check(lp::Value{bad, {}}).find("a character size is more than 0"), std::string::npos);
 }
 
 TEST_F(UiTest, MainCameraIsTheSwitchedOnCameraTaggedMainCamera) {

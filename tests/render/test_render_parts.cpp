@@ -1,11 +1,14 @@
 // The parts of the renderer that need no OpenGL: procedural textures, sky looks, button tints.
 
+#include <cmath>
 #include <cstdlib>
 
-#include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
+#include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/core/game_object.hpp"
 #include "engine/media/mesh_renderer.hpp"
+#include "engine/media/text_mesh.hpp"
 #include "engine/render/scene_renderer.hpp"
 #include "engine/render/textures.hpp"
 #include "engine/render/ui_renderer.hpp"
@@ -22,7 +25,9 @@ struct Seams {
 
 Seams seams(const lp::render::TextureImage& t) {
   Seams s;
-  const auto at = [&](int x, int y, int c) { return static_cast<int>(t.rgba[(static_cast<std::size_t>(y) * t.size + x) * 4 + c]); };
+  const auto at = [&](int x, int y, int c) {
+    return static_cast<int>(t.rgba[(static_cast<std::size_t>(y) * t.size + x) * 4 + c]);
+  };
   for (int y = 0; y < t.size; ++y)
     for (int c = 0; c < 3; ++c) {
       s.across = std::max(s.across, std::abs(at(0, y, c) - at(t.size - 1, y, c)));
@@ -111,6 +116,62 @@ TEST(ButtonTints, HoverBrightensPressDarkensDisabledGreysAndFades) {
   EXPECT_EQ(off.r, off.g);
   EXPECT_EQ(off.g, off.b);
   EXPECT_LT(off.a, c.a);
+}
+
+}  // namespace
+
+namespace {
+
+// A camera at the origin looking along +z, as the scene renderer builds its view: 60 degrees high, 1280 x 720.
+glm::mat4 forward_view_proj() {
+  const glm::mat4 view = glm::scale(glm::mat4(1), lp::Vec3(1, 1, -1));
+  return glm::perspective(glm::radians(60.0f), 1280.0f / 720.0f, 0.3f, 1000.0f) * view;
+}
+
+TEST(TextMeshPlacement, ATextStandsWhereItsObjectIsAndShrinksWithDistance) {
+  const float f = 1 / std::tan(glm::radians(30.0f));  // the projection's focal length, in half-heights
+  struct Case {
+    const char* what;
+    lp::Vec3 at;
+    float size;
+    float scale_y;
+    const char* text;
+    bool shown;
+    float x, y, line;  // expected, when shown
+  };
+  const Case cases[] = {
+      {"ahead", {0, 0, 10}, 1, 1, "1", true, 640, 360, 360 * f / 10},
+      {"twice as far", {0, 0, 20}, 1, 1, "1", true, 640, 360, 360 * f / 20},
+      {"twice the size", {0, 0, 10}, 2, 1, "1", true, 640, 360, 2 * 360 * f / 10},
+      {"its object scaled up", {0, 0, 10}, 1, 3, "1", true, 640, 360, 3 * 360 * f / 10},
+      {"to the right and above",
+       {5, 2, 10},
+       1,
+       1,
+       "12",
+       true,
+       640 + 360 * f * 0.5f,
+       360 - 360 * f * 0.2f,
+       360 * f / 10},
+      {"behind the camera", {0, 0, -10}, 1, 1, "1", false, 0, 0, 0},
+      {"empty", {0, 0, 10}, 1, 1, "", false, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    lp::GameObject o("Checkpoint");
+    o.transform().set_local_position(c.at);
+    o.transform().set_local_scale({1, c.scale_y, 1});
+    auto* text = o.add_component<lp::TextMesh>();
+    text->text = c.text;
+    text->character_size = c.size;
+    const auto on_screen = lp::render::text_mesh_on_screen(*text, forward_view_proj(), {0, 1, 0}, {1280, 720});
+    ASSERT_EQ(on_screen.has_value(), c.shown);
+    if (!c.shown) continue;
+    EXPECT_NEAR(on_screen->anchor.x, c.x, 0.05f);
+    EXPECT_NEAR(on_screen->anchor.y, c.y, 0.05f);
+    // The line is measured up from the anchor: near the middle of the view that is the pinhole's height.
+    EXPECT_NEAR(on_screen->line_pixels, c.line, c.line * 0.02f);
+  }
 }
 
 }  // namespace
