@@ -26,6 +26,7 @@
 #include "game/objectives/controls.hpp"
 #include "game/objectives/hit_parking_car.hpp"
 #include "game/register.hpp"
+#include "tests/objectives/gameplay_scene.hpp"
 
 namespace liftpark::test {
 namespace {
@@ -37,20 +38,7 @@ constexpr int k_ramp_levels = 30;
 class RampCourse : public ::testing::TestWithParam<int> {
  protected:
   void SetUp() override {
-    lp::log::clear_memory();
-    HitParkingCar_ZR61::reset_hits();
-    Controlshorizontal::SteeringEular = 0;
-    Controlsvertical::SteeringEular = 0;
-    m_engine.scenes().set_build_list(
-        {"StartUp", "MainMenu", "MissionSelection", "LevelSelection_ZR61", "GamePlay_ZR61"});
-    m_engine.scenes().set_source(&m_files);
-    m_engine.set_settings(lp::Settings::in_memory());
-    m_engine.settings().set_int("level_numberMR", GetParam());
-    missionstart_ZR61::IsElevated_Game = false;
-    m_engine.scenes().load("GamePlay_ZR61");
-    frames(2);  // the load with its creation step, then the scene's behaviours start
-    click("Canvas/missionDialoge/Start");
-    frames(1);
+    start_gameplay(m_engine, m_files, false, GetParam());
     auto* manager = m_engine.find_component<lp::VehicleManager>("VManager");
     ASSERT_NE(manager, nullptr);
     car = manager->current_object();

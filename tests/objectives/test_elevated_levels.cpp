@@ -1,0 +1,85 @@
+// Every Elevated setup of the gameplay scene can be won through the real physics inside its 40 s countdown
+// with GAS alone, held from the start: each car of a two-car level runs into its spot's kerb and the next one
+// takes over, the chain's checkpoint shows its first spot, the truck stops at its bay's wall with the whole
+// truck in the zone and the ship at its berth. No parked car is touched on the way.
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engine/core/engine.hpp"
+#include "engine/core/object_path.hpp"
+#include "engine/core/registry.hpp"
+#include "engine/data/scene_file.hpp"
+#include "engine/media/audio.hpp"
+#include "engine/media/button.hpp"
+#include "game/gameplay/mission_start.hpp"
+#include "game/objectives/hit_parking_car.hpp"
+#include "game/register.hpp"
+#include "tests/objectives/gameplay_scene.hpp"
+
+namespace liftpark::test {
+namespace {
+
+constexpr double k_frame = 1.0 / 60.0;
+constexpr double k_countdown = 40;
+constexpr double k_shortest_wait = 3;  // the completion zone's
+
+/** The gameplay scene in Elevated mode at one stored level, its mission started. */
+class ElevatedLevel : public ::testing::TestWithParam<int> {
+ protected:
+  void SetUp() override { start_gameplay(m_engine, m_files, true, GetParam()); }
+  void TearDown() override { rest_class_wide_play(); }
+
+  lp::GameObject& object(const std::string& path) const {
+    lp::GameObject* o = lp::find_path(m_engine.roots(), path);
+    if (!o) throw std::runtime_error("no object " + path);
+    return *o;
+  }
+  lp::Button& button(const std::string& path) const {
+    auto* b = object(path).get_component<lp::Button>();
+    if (!b) throw std::runtime_error("no button on " + path);
+    return *b;
+  }
+  bool active(const std::string& path) const { return object(path).active_in_hierarchy(); }
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) m_engine.frame(k_frame);
+  }
+  /** Runs frames until `done` holds, at most `seconds` of play; the seconds it took, or -1. */
+  double run_until(const std::function<bool()>& done, double seconds) {
+    for (int n = 0; n <= static_cast<int>(seconds / k_frame); ++n) {
+      if (done()) return n * k_frame;
+      m_engine.frame(k_frame);
+    }
+    return -1;
+  }
+
+  std::unique_ptr<lp::Engine> m_ready = lp::make_engine(game_setup());
+  lp::Engine& m_engine = *m_ready;
+  lp::Audio m_audio{LP_CONTENT_DIR, lp::AudioMode::Silent};
+  lp::SceneFiles m_files{LP_CONTENT_DIR, lp::Registry::global()};
+};
+
+TEST_P(ElevatedLevel, GasAloneWinsInsideTheCountdown) {
+  button("Canvas/gamecontrols/Gas").press();
+  const auto outcome = [&] { return active("Canvas/success") || active("Canvas/failed") || active("Canvas/timesup"); };
+  const double took = run_until(outcome, k_countdown);
+  EXPECT_TRUE(active("Canvas/success")) << "no win within " << k_countdown << " s";
+  EXPECT_FALSE(active("Canvas/failed"));
+  EXPECT_FALSE(active("Canvas/timesup"));
+  // Every goal waits 3 s or more after it is met, and none is met where the vehicles start.
+  EXPECT_GT(took, k_shortest_wait + 1) << "won " << took << " s after the start";
+  EXPECT_LT(took, k_countdown);
+  RecordProperty("seconds_to_win", std::to_string(took));
+  EXPECT_EQ(HitParkingCar_ZR61::counter, 0) << "a parked car was hit on the way";
+}
+
+// The 35 setups (levels 35 to 69 are set up as 0 to 34).
+INSTANTIATE_TEST_SUITE_P(EverySetup, ElevatedLevel, ::testing::Range(0, 35));
+
+}  // namespace
+}  // namespace liftpark::test
