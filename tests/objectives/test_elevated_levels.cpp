@@ -17,8 +17,13 @@
 #include "engine/data/scene_file.hpp"
 #include "engine/media/audio.hpp"
 #include "engine/media/button.hpp"
+#include "engine/physics/collider.hpp"
+#include "engine/physics/physics_world.hpp"
 #include "game/gameplay/mission_start.hpp"
+#include "game/objectives/checkpoints.hpp"
+#include "game/objectives/finish.hpp"
 #include "game/objectives/hit_parking_car.hpp"
+#include "game/objectives/parking.hpp"
 #include "game/register.hpp"
 #include "tests/objectives/gameplay_scene.hpp"
 
@@ -76,6 +81,34 @@ TEST_P(ElevatedLevel, GasAloneWinsInsideTheCountdown) {
   EXPECT_LT(took, k_countdown);
   RecordProperty("seconds_to_win", std::to_string(took));
   EXPECT_EQ(HitParkingCar_ZR61::counter, 0) << "a parked car was hit on the way";
+}
+
+// Where a level puts its vehicles, each stands clear of every goal, zone, checkpoint and parked car: a box a
+// little larger than its chassis, at its pose after the start, meets none of them.
+TEST_P(ElevatedLevel, EveryVehicleStartsClearOfGoalsZonesAndParkedCars) {
+  const auto* world = m_engine.system<lp::PhysicsWorld>();
+  ASSERT_NE(world, nullptr);
+  const auto& level = *object("Main Camera").get_component<missionstart_ZR61>();
+  int placed = 0;
+  for (const lp::GameObject* vehicle : {level.car1.get(), level.car2.get(), level.car3.get(), level.car4.get(),
+                                        level.ambu.get(), level.LoadedTruck.get(), level.Shipp.get()}) {
+    // Hidden ones too: a second car waits out of sight where it is placed until it is handed over.
+    if (!vehicle) continue;
+    ++placed;
+    const auto* chassis = vehicle->get_component<lp::BoxCollider>();
+    ASSERT_NE(chassis, nullptr) << vehicle->path();
+    const lp::Transform& at = vehicle->transform();
+    const lp::Vec3 center = at.position() + at.rotation() * chassis->center;
+    for (const lp::OverlapHit& hit : world->overlap_box(center, chassis->size * 0.5f + 0.2f, at.rotation())) {
+      const lp::GameObject& o = *hit.object;
+      const bool in_the_way = o.compare_tag("parkingCar") || o.compare_tag("MissionFailed") ||
+                              o.get_component<Parking_ZR61>() || o.get_component<Parkingtwoo_ZR61>() ||
+                              o.get_component<MissionComplete_ZR61>() || o.get_component<Finish_ZR61>() ||
+                              o.get_component<Checkpointt_ZR61>();
+      EXPECT_FALSE(in_the_way) << vehicle->path() << " starts against " << o.path();
+    }
+  }
+  EXPECT_GE(placed, 1);
 }
 
 // The 35 setups (levels 35 to 69 are set up as 0 to 34).
