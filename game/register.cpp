@@ -7,6 +7,8 @@
 #include "game/gameplay/mission_start.hpp"
 #include "game/gameplay/register_driving.hpp"
 #include "game/gameplay/time_manager.hpp"
+#include "game/menus/level_selection.hpp"
+#include "game/menus/mission_selection.hpp"
 #include "game/objectives/arrows.hpp"
 #include "game/objectives/checkpoints.hpp"
 #include "game/objectives/controls.hpp"
@@ -24,6 +26,8 @@ void register_classes(lp::Registry& registry) {
   register_checkpoints(registry);
   register_arrows(registry);
   register_win_routes(registry);
+  register_mission_selection(registry);
+  register_level_selection(registry);
 }
 
 lp::EngineSetup game_setup(lp::ClassList extra) {
