@@ -28,6 +28,7 @@
 #include "engine/platform/log.hpp"
 #include "engine/media/audio.hpp"
 #include "game/gameplay/content_checks.hpp"
+#include "game/menus/menu_checks.hpp"
 #include "game/register.hpp"
 #include "services/analytics/analytics.hpp"
 #ifdef LP_WINDOW
@@ -69,6 +70,19 @@ void check_game_content(lp::SceneFiles& files, std::vector<std::string>& errors)
   const std::string file =
       (files.content_dir() / "scenes" / (std::string(liftpark::k_gameplay_scene) + ".json")).string();
   for (const std::string& e : liftpark::check_gameplay_content(roots)) errors.push_back(file + ": " + e);
+}
+
+// The selection screens' rules, on every scene of the build list that loads without errors.
+void check_menu_content(lp::SceneFiles& files, std::vector<std::string>& errors) {
+  std::vector<std::string> build_errors;
+  for (const std::string& scene : files.read_build_list(build_errors)) {
+    std::vector<std::unique_ptr<lp::GameObject>> roots;
+    std::vector<std::string> scene_errors;
+    files.build(scene, roots, scene_errors);
+    if (!scene_errors.empty()) continue;  // already reported by check_all
+    const std::string file = (files.content_dir() / "scenes" / (scene + ".json")).string();
+    for (const std::string& e : liftpark::check_selection_screens(roots)) errors.push_back(file + ": " + e);
+  }
 }
 
 // The time options' bounds: a run's frame count, seconds / dt, always fits the frame counter. The longest
@@ -190,6 +204,7 @@ int run(int argc, char** argv, lp::ClassList extra) {
     lp::SceneFiles files(content_path, lp::Registry::global());
     std::vector<std::string> errors = files.check_all();
     check_game_content(files, errors);
+    check_menu_content(files, errors);
     for (const auto& e : errors) std::cerr << e << '\n';
     if (!errors.empty()) {
       const std::size_t total = lp::error_count(errors);
