@@ -29,6 +29,15 @@ void SceneManager::load(int build_index) {
   m_pending = m_build_list[static_cast<std::size_t>(build_index)];
 }
 
+void SceneManager::load_relative(int offset) {
+  const int here = current_index();
+  if (here < 0) {
+    log::error("scene {:+d} from the current one: no scene of the build list is loaded", offset);
+    return;
+  }
+  load(here + offset);
+}
+
 void SceneManager::add_listener(SceneListener& listener) {
   if (std::find(m_listeners.begin(), m_listeners.end(), &listener) == m_listeners.end())
     m_listeners.push_back(&listener);

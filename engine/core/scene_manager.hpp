@@ -51,6 +51,9 @@ class SceneManager {
   /** Asks for a scene by name or build index, loaded at the end of this frame. Unknown ones are logged and ignored. */
   void load(std::string_view name);
   void load(int build_index);
+  /** Asks for the scene `offset` places from the current one in the build list (+1 the next screen, -1 the
+   *  one before). Before any scene has loaded, or past either end of the list, it is logged and ignored. */
+  void load_relative(int offset);
   bool load_pending() const { return m_pending.has_value(); }
 
   /** The current scene; "" and -1 before any scene has loaded. */

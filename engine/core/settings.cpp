@@ -83,19 +83,27 @@ const T* Settings::find_as(std::string_view key) const {
   return nullptr;
 }
 
-int Settings::get_int(std::string_view key, int fallback) const {
-  const int* value = find_as<int>(key);
-  return value ? *value : fallback;
-}
+int Settings::get_int(std::string_view key, int fallback) const { return try_get_int(key).value_or(fallback); }
 
-float Settings::get_float(std::string_view key, float fallback) const {
-  const float* value = find_as<float>(key);
-  return value ? *value : fallback;
-}
+float Settings::get_float(std::string_view key, float fallback) const { return try_get_float(key).value_or(fallback); }
 
 std::string Settings::get_string(std::string_view key, std::string fallback) const {
+  return try_get_string(key).value_or(std::move(fallback));
+}
+
+std::optional<int> Settings::try_get_int(std::string_view key) const {
+  const int* value = find_as<int>(key);
+  return value ? std::optional<int>(*value) : std::nullopt;
+}
+
+std::optional<float> Settings::try_get_float(std::string_view key) const {
+  const float* value = find_as<float>(key);
+  return value ? std::optional<float>(*value) : std::nullopt;
+}
+
+std::optional<std::string> Settings::try_get_string(std::string_view key) const {
   const std::string* value = find_as<std::string>(key);
-  return value ? *value : std::move(fallback);
+  return value ? std::optional<std::string>(*value) : std::nullopt;
 }
 
 void Settings::set_int(std::string_view key, int value) { store(key, value); }

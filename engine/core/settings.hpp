@@ -68,6 +68,11 @@ class Settings {
   int get_int(std::string_view key, int fallback = 0) const;
   float get_float(std::string_view key, float fallback = 0.0f) const;
   std::string get_string(std::string_view key, std::string fallback = "") const;
+  /** The same reads that say when they fail: none for a missing key or one stored with another type (that
+   *  one warned about as above), so a caller can keep the value it already has. */
+  std::optional<int> try_get_int(std::string_view key) const;
+  std::optional<float> try_get_float(std::string_view key) const;
+  std::optional<std::string> try_get_string(std::string_view key) const;
 
   /** Replaces the key's value and type and saves it before returning. */
   void set_int(std::string_view key, int value);

@@ -3,11 +3,13 @@
 // which button lies under a point of a canvas. The window build feeds pointer and touch events here; the
 // automation runner presses buttons by object.
 //
-// A button takes a press only while it is interactable and switched on (enabled, its object active in the
-// hierarchy). Once pressed it stays pressed until released, wherever the pointer goes: the release always
-// reaches it and raises onRelease; onClick follows only when the release is over the button and the button
-// is still interactable. A pressed button that is switched off is released at that moment (onRelease, no
-// click), so nothing holds on to a press that can no longer end: a hidden steering button never steers on.
+// A button has two flags: `interactable` (the button's own field) and the component's `enabled`. It takes
+// a press only while it is interactable and switched on (enabled, its object active in the hierarchy), and
+// it is drawn greyed out while either flag is off. Once pressed it stays pressed until released, wherever
+// the pointer goes: the release always reaches it and raises onRelease; onClick follows only when the
+// release is over the button and the button is still interactable. A pressed button that is switched off
+// is released at that moment (onRelease, no click), so nothing holds on to a press that can no longer end:
+// a hidden steering button never steers on.
 // (A button destroyed with its scene lets go without onRelease.)
 
 #include <map>
@@ -28,6 +30,8 @@ class Button : public Behaviour {
   bool pressed() const { return m_pressed; }
   /** Whether a press would be taken now. */
   bool accepts_press() const { return interactable && is_active_and_enabled(); }
+  /** Whether it is drawn greyed out: not interactable, or the component switched off. */
+  bool looks_disabled() const { return !interactable || !enabled(); }
 
   /** Raises onPress; false (logged) when the button ignores it or is already pressed. */
   bool press();

@@ -53,7 +53,7 @@ struct Painter {
       if (const auto* image = dynamic_cast<const Image*>(c.get())) {
         ButtonLook look = ButtonLook::None;
         if (button) {
-          if (!button->interactable)
+          if (button->looks_disabled())
             look = ButtonLook::Disabled;
           else if (button->pressed())
             look = ButtonLook::Pressed;
@@ -65,7 +65,7 @@ struct Painter {
         draw_image(*image, button_tint(image->color, look), top_left, bottom_right);
       } else if (const auto* text = dynamic_cast<const Text*>(c.get())) {
         Color color = text->color;
-        if (button && !button->interactable) color.a *= 0.5f;
+        if (button && button->looks_disabled()) color.a *= 0.5f;
         draw_text(*text, color, top_left, bottom_right);
       }
     }

@@ -1,6 +1,7 @@
 // Behaviour hooks, the order of one frame, the game clock, lookups and copies of object trees.
 
 #include <cmath>
+#include <limits>
 
 #include "tests/engine/core_test_support.hpp"
 
@@ -320,6 +321,27 @@ TEST_F(LifecycleTest, DestroyedObjectIsNotFoundInTheRestOfTheFrame) {
   m_engine.frame(0.01);
   EXPECT_EQ(seen, (std::vector<bool>{false, false, false, false, false}));
   EXPECT_EQ(m_engine.roots().size(), 1u);
+}
+
+TEST_F(LifecycleTest, ChildByIndexIsNullPastTheEnd) {
+  GameObject& entry = m_engine.create_object("Entry");
+  GameObject& label = m_engine.create_object("Label", &entry);
+  GameObject& lock = m_engine.create_object("Lock", &entry);
+  struct Case {
+    std::size_t index;
+    GameObject* child;
+  };
+  const std::vector<Case> cases{
+      {0, &label}, {1, &lock}, {2, nullptr}, {3, nullptr}, {std::numeric_limits<std::size_t>::max(), nullptr}};
+  for (const Case& c : cases) EXPECT_EQ(entry.child(c.index), c.child) << c.index;
+  // A destroyed child leaves at the end of the frame, and the index past the new end is empty.
+  m_engine.destroy(label);
+  m_engine.frame(0.01);
+  EXPECT_EQ(entry.child_count(), 1u);
+  EXPECT_EQ(entry.child(0), &lock);
+  EXPECT_EQ(entry.child(1), nullptr);
+  const GameObject empty("Slot");
+  EXPECT_EQ(empty.child(0), nullptr);
 }
 
 // ---- copies ----

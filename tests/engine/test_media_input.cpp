@@ -63,6 +63,35 @@ TEST_F(InputAxesTest, KeysTakeEffectAtTheFrameTheyAreQueuedFor) {
   EXPECT_FALSE(input.button("Jump"));
 }
 
+TEST_F(InputAxesTest, KeyWentDownAndWasReleasedHoldForTheOneFrameOfTheChange) {
+  lp::Input& input = m_engine.input();
+  struct Frame {
+    const char* what;
+    std::vector<bool> changes;  // Escape down (true) or up (false), in this order, before the frame
+    bool held, down, released;
+  };
+  const std::vector<Frame> frames{
+      {"pressed", {true}, true, true, false},
+      {"held on", {}, true, false, false},
+      {"pressed again while held", {true}, true, false, false},
+      {"released", {false}, false, false, true},
+      {"left alone", {}, false, false, false},
+      {"tapped inside one frame", {true, false}, false, true, true},
+      {"released while not held", {false}, false, false, false},
+      {"pressed once more", {true}, true, true, false},
+      {"released and pressed inside one frame", {false, true}, true, true, true},
+  };
+  for (const Frame& f : frames) {
+    SCOPED_TRACE(f.what);
+    for (bool down : f.changes) input.queue_key(Key::Escape, down);
+    m_engine.frame(0.02);
+    EXPECT_EQ(input.key(Key::Escape), f.held);
+    EXPECT_EQ(input.key_down(Key::Escape), f.down);
+    EXPECT_EQ(input.key_up(Key::Escape), f.released);
+    EXPECT_FALSE(input.key_up(Key::Return)) << "another key is untouched";
+  }
+}
+
 TEST_F(InputAxesTest, ControllerStickAndDpadWithDeadZoneAndTheStrongestSourceWinning) {
   lp::Input& input = m_engine.input();
   input.pad_added(7);

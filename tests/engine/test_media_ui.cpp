@@ -36,6 +36,14 @@ class Handler : public lp::Behaviour {
     ++clicks;
     log += "c";
   }
+  void Picked(int level) { log += "i" + std::to_string(level) + " "; }
+  void Named(std::string scene) { log += "s" + scene + " "; }
+  // Switches its own button off, as a locking screen does from inside a press.
+  void Lock() {
+    log += "L";
+    if (lock) lock->interactable = false;
+  }
+  lp::Button* lock = nullptr;
 };
 
 class UiTest : public ::testing::Test {
@@ -45,7 +53,10 @@ class UiTest : public ::testing::Test {
     m_registry.add<Handler>("Handler")
         .method("Pressed", &Handler::Pressed)
         .method("Released", &Handler::Released)
-        .method("Clicked", &Handler::Clicked);
+        .method("Clicked", &Handler::Clicked)
+        .method("Picked", &Handler::Picked)
+        .method("Named", &Handler::Named)
+        .method("Lock", &Handler::Lock);
     lp::log::clear_memory();
     m_canvas = &m_engine.create_object("Canvas");
     add<lp::Canvas>(*m_canvas).reference_resolution = {800, 600, 0};
@@ -62,11 +73,15 @@ class UiTest : public ::testing::Test {
     return ref;
   }
 
-  lp::Event bind(const char* method) {
-    const lp::ClassInfo& cls = m_registry.get("Handler");
+  lp::Event bind(const char* method, std::string argument = "") {
     lp::Event e;
-    e.bindings.push_back({lp::Ref<lp::GameObject>(&m_handler->game_object()), &cls, &cls.method(method), ""});
+    add_binding(e, method, std::move(argument));
     return e;
+  }
+  void add_binding(lp::Event& e, const char* method, std::string argument = "", lp::GameObject* target = nullptr) {
+    const lp::ClassInfo& cls = m_registry.get("Handler");
+    e.bindings.push_back({lp::Ref<lp::GameObject>(target ? target : &m_handler->game_object()), &cls,
+                          &cls.method(method), std::move(argument)});
   }
 
   // A button of `size` whose bottom-left corner is at `at`, in canvas space, bound to the handler.
@@ -162,6 +177,67 @@ TEST_F(UiTest, APressIsNeverLeftStuck) {
   b.game_object().set_active(true);
   EXPECT_TRUE(b.click());
   EXPECT_EQ(m_handler->log, "prprprprc");
+}
+
+TEST_F(UiTest, EnabledAndInteractableEachStopPressesAndGreyTheButton) {
+  struct Case {
+    const char* name;
+    bool interactable, enabled, active;
+    bool takes_press, looks_disabled;
+  };
+  // A hidden button is not drawn at all, so its look does not matter; it only must not take presses.
+  const std::vector<Case> cases{
+      {"both on", true, true, true, true, false},        {"not interactable", false, true, true, false, true},
+      {"component off", true, false, true, false, true}, {"both off", false, false, true, false, true},
+      {"hidden", true, true, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    lp::Button& b = button(std::string("Entry ") + c.name, {0, 0});
+    b.interactable = c.interactable;
+    b.set_enabled(c.enabled);
+    b.game_object().set_active(c.active);
+    m_handler->log.clear();
+    EXPECT_EQ(b.accepts_press(), c.takes_press);
+    EXPECT_EQ(b.looks_disabled(), c.looks_disabled);
+    EXPECT_EQ(lp::ui_click(b.game_object()), c.takes_press);
+    EXPECT_EQ(m_handler->log, c.takes_press ? "prc" : "");
+    EXPECT_EQ(lp::ui_hit(*m_canvas, {10, 10}) == &b.game_object(), c.takes_press);
+    b.game_object().set_active(false);
+  }
+}
+
+TEST_F(UiTest, OneClickCallsEveryBindingInOrderWithItsOwnArgument) {
+  lp::Button& b = button("Entry", {0, 0});
+  lp::GameObject& gone = m_engine.create_object("Gone");
+  add<Handler>(gone);
+  b.on_click = bind("Picked", "3");
+  add_binding(b.on_click, "Clicked");
+  add_binding(b.on_click, "Named", "GamePlay_ZR61");
+  add_binding(b.on_click, "Picked", "", &gone);  // its target goes before the click
+  add_binding(b.on_click, "Picked", "three");    // not an int: logged and skipped
+  add_binding(b.on_click, "Named", "");          // an empty string is an argument like any other
+  add_binding(b.on_click, "Picked", "-1");
+  m_engine.destroy(gone);
+  m_engine.frame(0.02);
+  lp::log::clear_memory();
+  m_handler->log.clear();
+  ASSERT_TRUE(lp::ui_click(b.game_object()));
+  EXPECT_EQ(m_handler->log, "pri3 csGamePlay_ZR61 s i-1 ");
+  EXPECT_EQ(lp::log::count_containing("Handler.Picked: its target object is gone"), 1u);
+  EXPECT_EQ(lp::log::count_containing("'three' is not"), 1u);
+
+  // A binding that locks its own button mid-list: the later bindings of that click still run, and the
+  // next click is refused.
+  m_handler->lock = &b;
+  b.on_click = bind("Lock");
+  add_binding(b.on_click, "Picked", "7");
+  m_handler->log.clear();
+  ASSERT_TRUE(lp::ui_click(b.game_object()));
+  EXPECT_EQ(m_handler->log, "prLi7 ");
+  EXPECT_TRUE(b.looks_disabled());
+  EXPECT_FALSE(lp::ui_click(b.game_object()));
+  EXPECT_EQ(m_handler->log, "prLi7 ");
 }
 
 TEST_F(UiTest, LayoutPlacesRectanglesFromAnchorsPivotAndSize) {

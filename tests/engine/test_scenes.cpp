@@ -178,6 +178,43 @@ TEST_F(SceneTest, UnknownNamesAndIndexesAreLoggedAndIgnored) {
   EXPECT_EQ(m_source.builds, 1);
 }
 
+TEST_F(SceneTest, NextAndPreviousScreensFollowTheBuildListAndStopAtItsEnds) {
+  SceneManager& scenes = m_engine.scenes();
+  scenes.load_relative(1);
+  EXPECT_EQ(log::last(), "scene +1 from the current one: no scene of the build list is loaded");
+  EXPECT_FALSE(scenes.load_pending());
+  scenes.load("StartUp");
+  m_engine.frame(0.001);
+  struct Step {
+    int offset;
+    std::string scene;  // current after the frame
+    std::string line;   // the log line of a refused step, else ""
+  };
+  const std::vector<Step> steps{
+      {1, "MainMenu", ""},
+      {1, "GamePlay", ""},
+      {1, "GamePlay", "scene index 3 is not in the build list (0 to 2); staying in 'GamePlay'"},
+      {-1, "MainMenu", ""},
+      {-1, "StartUp", ""},
+      {-1, "StartUp", "scene index -1 is not in the build list (0 to 2); staying in 'StartUp'"},
+      {2, "GamePlay", ""},
+      {0, "GamePlay", ""},  // the same screen again, built anew
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(std::to_string(s.offset) + " to " + s.scene);
+    log::clear_memory();
+    const int builds = m_source.builds;
+    scenes.load_relative(s.offset);
+    EXPECT_EQ(scenes.load_pending(), s.line.empty());
+    if (!s.line.empty()) {
+      EXPECT_EQ(log::last(), s.line);
+    }
+    m_engine.frame(0.001);
+    EXPECT_EQ(scenes.current_name(), s.scene);
+    EXPECT_EQ(m_source.builds, builds + (s.line.empty() ? 1 : 0));
+  }
+}
+
 TEST_F(SceneTest, SceneWithErrorsLeavesTheCurrentSceneUntouched) {
   SceneManager& scenes = m_engine.scenes();
   scenes.load("MainMenu");

@@ -285,6 +285,41 @@ TEST_F(SettingsTest, TypeMismatchGivesTheFallbackAndWarnsOncePerKeyAndType) {
   EXPECT_EQ(lp::log::count_containing("settings: key '"), 3u);
 }
 
+TEST_F(SettingsTest, ReadsThatSayWhenTheyFailLetTheCallerKeepItsValue) {
+  auto settings = Settings::in_memory();
+  settings->set_string("BundleIdentifier", "org.example.lp");
+  settings->set_string("empty", "");
+  settings->set_int("BundleNumber", 7);
+  settings->set_float("volume", 0.25f);
+  struct Case {
+    const char* key;
+    std::optional<std::string> as_string;
+    std::optional<int> as_int;
+    std::optional<float> as_float;
+  };
+  const std::vector<Case> cases{
+      {"BundleIdentifier", "org.example.lp", std::nullopt, std::nullopt},
+      {"empty", "", std::nullopt, std::nullopt},  // an empty string is a value, not a failure
+      {"BundleNumber", std::nullopt, 7, std::nullopt},
+      {"volume", std::nullopt, std::nullopt, 0.25f},
+      {"missing", std::nullopt, std::nullopt, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    EXPECT_EQ(settings->try_get_string(c.key), c.as_string);
+    EXPECT_EQ(settings->try_get_int(c.key), c.as_int);
+    EXPECT_EQ(settings->try_get_float(c.key), c.as_float);
+  }
+  // The way a screen keeps what it read before when the key is gone.
+  std::string id = "org.example.old";
+  if (auto read = settings->try_get_string("BundleIdentifier")) id = *read;
+  EXPECT_EQ(id, "org.example.lp");
+  settings->delete_key("BundleIdentifier");
+  if (auto read = settings->try_get_string("BundleIdentifier")) id = *read;
+  EXPECT_EQ(id, "org.example.lp");
+  EXPECT_EQ(lp::log::count_containing("key 'BundleNumber' is stored as int but was read as string"), 1u);
+}
+
 TEST_F(SettingsTest, DeleteKeyAndDeleteAllReachTheFile) {
   {
     auto settings = open_settings(m_dir);
