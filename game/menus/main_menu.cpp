@@ -1,5 +1,8 @@
 #include "game/menus/main_menu.hpp"
 
+#include <optional>
+#include <utility>
+
 #include <fmt/format.h>
 
 #include "engine/core/engine.hpp"
@@ -64,7 +67,7 @@ void MainMenu_ZR61::on_update() {
 void MainMenu_ZR61::Play() {
   ScreenAds::showBanner();
   for (const auto* object : {&privacypolicy, &play, &feedback, &moreapps, &exitbt, &share}) show(*object, false);
-  lp::engine().scenes().load(lp::engine().scenes().current_index() + 1);
+  lp::engine().scenes().load_relative(1);
 }
 
 void MainMenu_ZR61::shareText() {
@@ -135,14 +138,19 @@ void MainMenu_ZR61::open_exit_dialog() {
 }
 
 void MainMenu_ZR61::read_bundle_identifier() {
-  // A key stored with another type counts as a failed read: the identifier keeps its value.
+  // A key never written reads as ""; one the store cannot give as a string (stored with another type) is a
+  // failed read, and the identifier keeps its value.
   const lp::Settings& settings = lp::engine().settings();
-  const auto type = settings.type_of(keys::BundleIdentifier);
-  if (type && *type != lp::Settings::Type::String) {
-    lp::log::warn("MainMenu_ZR61: stored '{}' is not a string; keeping '{}'", keys::BundleIdentifier, BundleIdentifier);
+  if (!settings.has_key(keys::BundleIdentifier)) {
+    BundleIdentifier.clear();
     return;
   }
-  BundleIdentifier = settings.get_string(keys::BundleIdentifier, "");
+  if (std::optional<std::string> stored = settings.try_get_string(keys::BundleIdentifier)) {
+    BundleIdentifier = std::move(*stored);
+    return;
+  }
+  lp::log::warn("MainMenu_ZR61: the stored '{}' could not be read; keeping '{}'", keys::BundleIdentifier,
+                BundleIdentifier);
 }
 
 void register_main_menu(lp::Registry& registry) {
