@@ -37,10 +37,10 @@ void show(const lp::Ref<lp::GameObject>& object, bool on) {
 std::string rate_link(std::string_view id) { return fmt::format("{}{}", k_rate_scheme, id); }
 
 std::string share_text(std::string_view id) {
-  return fmt::format("{}{}{}{}", "\nMy Friend Play this Game\n\n", k_store_details, id, " \n\n");
+  return fmt::format("{}{}{}", "\nMy Friend Play this Game\n\n", lp::engine().platform().store_page(id), " \n\n");
 }
 
-void open_menu_link(std::string_view key, const std::string& link) { lp::log::info("open link {}: {}", key, link); }
+void open_menu_link(std::string_view key, const std::string& link) { lp::engine().platform().open_link(link, key); }
 
 // ---- hooks ----
 
@@ -81,6 +81,8 @@ void MainMenu_ZR61::shareText() {
   ShareIntent::title = "Share Via";
   ++ShareIntent::count;
   lp::log::info("share: {} '{}' via '{}'", ShareIntent::action, ShareIntent::subject, ShareIntent::title);
+  // The desktop's share sheet: the text goes to the clipboard, and the screen says so.
+  lp::engine().platform().copy_to_clipboard(ShareIntent::text, "Share text copied to the clipboard");
 }
 
 void MainMenu_ZR61::FeedBack() {
@@ -107,7 +109,7 @@ void MainMenu_ZR61::Exit() {
 
 void MainMenu_ZR61::ButtonYes() {
   play_click();
-  lp::log::info("quit requested");
+  lp::engine().platform().request_quit();
 }
 
 void MainMenu_ZR61::ButtonNo() {

@@ -54,11 +54,9 @@ struct ShareIntent : lp::Behaviour {
   static std::string className, action, type, subject, text, title;
 };
 
-/** The store's web address up to and including "?id=", in the share text and the desktop rate page. */
-inline constexpr std::string_view k_store_details = "https://store.liftpark.example/store/apps/details?id=";
 /** The rate link: the store app's details page of `id`. */
 std::string rate_link(std::string_view id);
-/** The share text for package `id`. */
+/** The share text for package `id`: the store's web page of it between a greeting and blank lines. */
 std::string share_text(std::string_view id);
 
 /** Opens `link`, stored under `key` (or built from it), through the platform's link opener. */

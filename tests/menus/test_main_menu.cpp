@@ -180,6 +180,67 @@ TEST_F(MainMenu, ShareBuildsTheSendIntentWithTheStorePageOfTheIdentifierReadAtTh
   EXPECT_EQ(rate_link(""), "market://details?id=");
 }
 
+TEST_F(MainMenu, EachLinkButtonRecordsItsLinkAsAskedAndOnlyAWebAddressIsLaunched) {
+  struct Case {
+    const char* button;  // under Canvas/
+    const char* key;     // the stored key it reads
+    std::string stored;
+    std::string recorded;
+    std::string launched;  // "" for nothing launched
+    bool refused;
+  };
+  const std::string page = "https://store.liftpark.example/store/apps/details?id=";
+  const std::vector<Case> cases{
+      {"feedback", "BundleIdentifier", "org.example.lp", "market://details?id=org.example.lp", page + "org.example.lp",
+       false},
+      {"feedback", "BundleIdentifier", "", "market://details?id=", page, false},
+      {"moreapps", "MoreApps", "https://example.org/more", "https://example.org/more", "https://example.org/more",
+       false},
+      {"privacypolicy", "PrivacyPolicy", "http://example.org/p", "http://example.org/p", "http://example.org/p", false},
+      {"consent/Panel/Privacy", "PrivacyPolicy", "https://example.org/p", "https://example.org/p",
+       "https://example.org/p", false},
+      {"privacypolicy", "PrivacyPolicy", "file:///etc/passwd", "file:///etc/passwd", "", true},
+      {"moreapps", "MoreApps", "javascript:alert(1)", "javascript:alert(1)", "", true},
+      {"privacypolicy", "PrivacyPolicy", "--help", "--help", "", true},
+      {"moreapps", "MoreApps", "https://example.org/a b", "https://example.org/a b", "", true},
+      {"privacypolicy", "PrivacyPolicy", "", "", "", false},
+  };
+  enter("MainMenu");
+  const lp::Platform& platform = m_engine.platform();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.button << " with " << c.key << " '" << c.stored << "'");
+    m_engine.settings().set_string(c.key, c.stored);
+    const std::size_t before = platform.links().size();
+    click(std::string("Canvas/") + c.button);
+    ASSERT_EQ(platform.links().size(), before + 1);
+    const lp::LinkRecord& record = platform.links().back();
+    EXPECT_EQ(record.link, c.recorded);
+    EXPECT_EQ(record.key, c.key);
+    EXPECT_EQ(record.launched, c.launched);
+    EXPECT_EQ(record.refused, c.refused);
+    if (c.refused) {
+      EXPECT_GE(lp::log::count_containing(std::string("link refused: key '") + c.key + "'"), 1u);
+    }
+  }
+  EXPECT_FALSE(platform.launches_links()) << "tests launch nothing";
+}
+
+TEST_F(MainMenu, ShareCopiesItsTextAndSaysSoAndYesAsksTheAppToQuit) {
+  enter("MainMenu");
+  agree();
+  m_engine.settings().set_string("BundleIdentifier", "org.example.lp");
+  click("Canvas/share");
+  ASSERT_TRUE(m_engine.platform().clipboard().has_value());
+  EXPECT_EQ(*m_engine.platform().clipboard(), ShareIntent::text);
+  EXPECT_EQ(m_engine.platform().last_notice(), "Share text copied to the clipboard");
+  EXPECT_TRUE(m_engine.platform().links().empty()) << "sharing opens no link";
+
+  EXPECT_FALSE(m_engine.platform().quit_requested());
+  click("Canvas/exitbt");
+  click("Canvas/dialogexit/Yes");
+  EXPECT_TRUE(m_engine.platform().quit_requested());
+}
+
 TEST(ConsentPanelCheck, AMainMenuNeedsAConsentPanelThatCanBeAgreedTo) {
   const std::unique_ptr<lp::Engine> engine = make_game_test_engine();
   const auto& ppscript = lp::Registry::global().get("PPSCRIPT");
