@@ -38,6 +38,7 @@
 #include "engine/core/scene_manager.hpp"
 #include "engine/core/scheduler.hpp"
 #include "engine/core/value.hpp"
+#include "engine/platform/platform.hpp"
 
 namespace lp {
 
@@ -73,6 +74,9 @@ class Engine {
   Scheduler& scheduler() { return m_scheduler; }
   SceneManager& scenes() { return m_scenes; }
   Input& input() { return m_input; }
+  /** Links, the clipboard, quit and the kind of device (engine/platform/platform.hpp). */
+  Platform& platform() { return m_platform; }
+  const Platform& platform() const { return m_platform; }
   /** The look of the loaded scene; back to the defaults whenever a scene load completes, before the new
    *  scene's objects are switched on. */
   RenderSettings& render_settings() { return m_render_settings; }
@@ -176,6 +180,7 @@ class Engine {
   Scheduler m_scheduler;
   SceneManager m_scenes;
   Input m_input;
+  Platform m_platform;
   std::unique_ptr<Settings> m_settings;
   std::vector<std::unique_ptr<GameObject>> m_roots;
   RenderSettings m_render_settings;
