@@ -61,7 +61,7 @@ struct Options {
 };
 
 // The game's own rules, checked on each scene of the build list that loads without errors: the gameplay
-// scene's, and the main menu's consent panel wherever a main menu is.
+// scene's, the main menu's consent panel wherever a main menu is, and the selection screens' entries.
 void check_game_content(lp::SceneFiles& files, std::vector<std::string>& errors) {
   std::vector<std::string> list_errors;
   for (const std::string& scene : files.read_build_list(list_errors)) {
