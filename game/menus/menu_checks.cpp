@@ -60,7 +60,8 @@ class ScreenChecks {
                   std::string_view locked) {
     const std::string name = fmt::format("LevelSelection_ZR61.{}", field);
     if (entries.size() != count)
-      fault(fmt::format("field '{}': holds {} entries, one per level needs {}", name, entries.size(), count));
+      fault(fmt::format("field '{}': holds {} {}, one per level needs {}", name, entries.size(),
+                        entries.size() == 1 ? "entry" : "entries", count));
     entry_list(entries, name, 1);
     for (std::size_t i = 0; i < entries.size(); ++i) {
       const lp::GameObject* entry = entries[i].get();
