@@ -98,8 +98,8 @@ int fail(const std::string& message) {
 }
 
 // The frame loop without a window: a fixed unscaled delta per frame, either as fast as it goes or paced to
-// real time, until the time is up, a stop signal arrives or a scene fails to load. Paced runs stand in for a
-// window nobody could open.
+// real time, until the time is up, a stop signal arrives, the game asks to quit or a scene fails to load. Paced runs
+// stand in for a window nobody could open.
 int run_headless(lp::Engine& engine, const std::string& start_scene, const Options& options, bool paced) {
   g_stop = 0;
   std::signal(SIGINT, on_stop_signal);
@@ -113,7 +113,7 @@ int run_headless(lp::Engine& engine, const std::string& start_scene, const Optio
   const auto step = std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(dt));
   auto next = std::chrono::steady_clock::now();
   long done = 0;
-  while (!g_stop && (frames < 0 || done < frames)) {
+  while (!g_stop && (frames < 0 || done < frames) && !engine.platform().quit_requested()) {
     engine.frame(dt);
     ++done;
     if (done == 1) {
@@ -285,9 +285,13 @@ int run(int argc, char** argv, lp::ClassList extra) {
   // have the store's log line, and the runner fails a script on it.
   struct NoticeReset {
     lp::Engine& engine;
-    ~NoticeReset() { engine.settings().set_write_listener({}); }
+    ~NoticeReset() {
+      engine.settings().set_write_listener({});
+      forget_window_platform(engine);
+    }
   } notice_reset{engine};
   if (window) {
+    use_window_platform(engine, *window, !unattended);
     engine.settings().set_write_listener([w = window.get()](const lp::Settings::WriteFailure& failure) {
       w->show_notice("Progress could not be saved: " + failure.reason, k_save_notice_seconds);
     });

@@ -1,11 +1,13 @@
 #include "app/automation.hpp"
 
+#include <algorithm>
 #include <fstream>
 #include <ostream>
 #include <sstream>
 
 #include <fmt/format.h>
 
+#include "app/platform_commands.hpp"
 #include "app/scene_loads.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/object_path.hpp"
@@ -28,6 +30,7 @@ Automation::Automation(lp::Engine& engine, std::ostream& out, std::ostream& err)
     : m_engine(engine), m_out(out), m_err(err), m_loads(std::make_unique<SceneLoads>(engine.scenes())) {
   add_builtin_commands();
   add_builtin_queries();
+  add_platform_commands(*this);
 }
 
 Automation::~Automation() = default;
@@ -42,17 +45,13 @@ void Automation::add_command(std::string name, CheckFn check, CommandFn run) {
 
 const Automation::Query* Automation::find_query(const std::vector<std::string>& words, std::size_t at,
                                                 std::size_t& name_words) const {
-  if (at + 1 < words.size()) {
-    auto it = m_queries.find(words[at] + " " + words[at + 1]);
-    if (it != m_queries.end()) {
-      name_words = 2;
-      return &it->second;
-    }
-  }
-  if (at < words.size()) {
-    auto it = m_queries.find(words[at]);
-    if (it != m_queries.end()) {
-      name_words = 1;
+  // The longest name first: "link launched last" before "link last" before "link".
+  for (std::size_t n = std::min<std::size_t>(k_max_query_words, words.size() - std::min(at, words.size())); n > 0;
+       --n) {
+    std::string name = words[at];
+    for (std::size_t i = 1; i < n; ++i) name += " " + words[at + i];
+    if (auto it = m_queries.find(name); it != m_queries.end()) {
+      name_words = n;
       return &it->second;
     }
   }

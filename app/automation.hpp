@@ -64,7 +64,9 @@ class Automation {
   Automation(const Automation&) = delete;
   Automation& operator=(const Automation&) = delete;
 
-  /** Adds a query of one or two words (`"log count"`) taking `arg_count` words; replaces one of that name. */
+  /** The most words a query's name may have. */
+  static constexpr std::size_t k_max_query_words = 3;
+  /** Adds a query of one to three words (`"log count"`) taking `arg_count` words; replaces one of that name. */
   void add_query(std::string words, std::size_t arg_count, QueryFn fn);
   /** Adds a command; `check` (optional) validates its words when the script is parsed. */
   void add_command(std::string name, CheckFn check, CommandFn run);
@@ -109,7 +111,7 @@ class Automation {
     CommandFn run;
   };
 
-  /** The query named by `words` at `at`: two words first, then one; null when unknown. */
+  /** The query named by `words` at `at`: the longest name first; null when unknown. */
   const Query* find_query(const std::vector<std::string>& words, std::size_t at, std::size_t& name_words) const;
   void check_expect(const std::vector<std::string>& args) const;
   void check_query(const std::vector<std::string>& words) const;

@@ -14,6 +14,7 @@
 #include "app/automation.hpp"
 #include "app/scene_loads.hpp"
 #include "engine/core/engine.hpp"
+#include "engine/platform/desktop_launcher.hpp"
 #include "engine/platform/log.hpp"
 #include "engine/render/window.hpp"
 
@@ -105,6 +106,8 @@ int play_in_window(lp::Engine& engine, lp::render::Window& window, const std::st
     // A scene that cannot be loaded stays on screen until the player closes the window; the run then fails.
     if (tell_failed_loads(loads, seen, frames, start, window)) code = 1;
     drawable = window.draw(engine);
+    // The game asked to quit (the exit dialog's Yes): the window closes after this frame, as it was drawn.
+    if (engine.platform().quit_requested()) break;
     played += dt;
     if (seconds && played >= *seconds - 1e-9) break;
     if (const int fps = engine.clock().target_frame_rate(); fps > 0)
@@ -140,6 +143,27 @@ int screenshot_run(lp::Engine& engine, lp::render::Window& window, const std::st
   }
   std::cout << "liftpark: wrote " << file.string() << " of scene '" << engine.scenes().current_name() << "'\n";
   return failed ? 1 : 0;
+}
+
+void use_window_platform(lp::Engine& engine, lp::render::Window& window, bool attended) {
+  lp::Platform& platform = engine.platform();
+  platform.set_notice_listener(
+      [&window](const std::string& text, double seconds) { window.show_notice(text, seconds); });
+  // Scripts and screenshots in a window still launch nothing and leave the player's clipboard alone.
+  if (!attended) return;
+  platform.set_link_launcher(std::make_unique<lp::DesktopLinkLauncher>());
+  platform.set_clipboard_writer([](const std::string& text, std::string& error) {
+    if (SDL_SetClipboardText(text.c_str()) == 0) return true;
+    error = SDL_GetError();
+    return false;
+  });
+}
+
+void forget_window_platform(lp::Engine& engine) {
+  lp::Platform& platform = engine.platform();
+  platform.set_notice_listener({});
+  platform.set_clipboard_writer({});
+  platform.set_link_launcher(nullptr);
 }
 
 void add_window_commands(Automation& automation, lp::render::Window& window) {

@@ -31,10 +31,10 @@ constexpr double k_save_notice_seconds = 4;
 std::unique_ptr<lp::render::Window> open_game_window(bool unattended, std::string* error);
 
 /**
- * Plays from scene `start` until the window closes, a stop signal arrives, or `seconds` of unscaled time
- * have passed. Each frame takes the real time since the last one, at most 0.1 s (a dragged window or a
- * stall never fast-forwards the game), and waits out the clock's target frame rate. A scene that fails to load shows
- * its first error on screen until the window closes, and the run returns 1.
+ * Plays from scene `start` until the window closes, the game asks to quit (after that frame is drawn), a
+ * stop signal arrives, or `seconds` of unscaled time have passed. Each frame takes the real time since the last one, at
+ * most 0.1 s (a dragged window or a stall never fast-forwards the game), and waits out the clock's target frame rate.
+ * A scene that fails to load shows its first error on screen until the window closes, and the run returns 1.
  */
 int play_in_window(lp::Engine& engine, lp::render::Window& window, const std::string& start,
                    std::optional<double> seconds);
@@ -43,6 +43,12 @@ int play_in_window(lp::Engine& engine, lp::render::Window& window, const std::st
  *  scene failed to load, whose error screen is then the picture. */
 int screenshot_run(lp::Engine& engine, lp::render::Window& window, const std::string& start,
                    const std::filesystem::path& file);
+
+/** Shows the game's notices (the clipboard's) in `window`. Runs someone watches (`attended`) also open
+ *  links in the desktop's browser and write the system clipboard; scripts and screenshots only record. */
+void use_window_platform(lp::Engine& engine, lp::render::Window& window, bool attended);
+/** Undoes use_window_platform, before the window goes. */
+void forget_window_platform(lp::Engine& engine);
 
 /** Makes each of the script's frames a drawn one and adds `screenshot FILE`, `frametime`, `frametime submit`
  *  and `drawn objects`. */

@@ -516,6 +516,43 @@ TEST_F(Runner, OtherLayersAddQueries) {
   EXPECT_EQ(run("expect sounds played 3\n"), 2);  // the argument is missing: read as the expected value
 }
 
+TEST_F(Runner, LinksClipboardQuitAndTheKindOfDeviceAreRecordedForScripts) {
+  // Before anything was asked, the last link and the clipboard have no value and fail the line.
+  EXPECT_EQ(run("expect link count 0\nexpect link refused count 0\nexpect quit false\nexpect platform desktop\n"
+                "expect notice \"\"\n"),
+            0)
+      << m_err.str();
+  for (const char* query : {"link last", "link launched last", "clipboard"}) {
+    EXPECT_EQ(run(std::string("print ") + query + "\n"), 1) << query;
+    EXPECT_NE(m_err.str().find("no"), std::string::npos) << m_err.str();
+  }
+  EXPECT_EQ(run("link open https://example.org/more MoreApps\n"
+                "link open file:///etc/passwd PrivacyPolicy\n"
+                "link open --help PrivacyPolicy\n"
+                "link open \"https://example.org/a b\" MoreApps\n"
+                "link open \"\"\n"
+                "expect link count 5\n"
+                "expect link last \"\"\n"
+                "expect link launched last https://example.org/more\n"
+                "expect link refused count 3\n"
+                "expect log count \"key 'PrivacyPolicy', scheme 'file'\" 1\n"
+                "link open market://details?id=org.example.lp BundleIdentifier\n"
+                "expect link last market://details?id=org.example.lp\n"
+                "expect link launched last https://store.liftpark.example/store/apps/details?id=org.example.lp\n"
+                "platform android\n"
+                "expect platform android\n"),
+            0)
+      << m_err.str();
+  EXPECT_FALSE(m_engine.platform().launches_links());
+  m_engine.platform().copy_to_clipboard("shared", "Copied");
+  m_engine.platform().request_quit();
+  // A quit request leaves the script going, so that expectations can follow it.
+  EXPECT_EQ(run("expect quit true\nexpect clipboard shared\nexpect notice Copied\nframe 2\nexpect frame 2\n"), 0)
+      << m_err.str();
+  for (const char* bad : {"platform ios\n", "platform\n", "link close x\n", "link open\n", "expect link 3\n"})
+    EXPECT_EQ(run(bad), 2) << bad;
+}
+
 TEST_F(Runner, ClassWideFieldsMarksAndLog) {
   EXPECT_EQ(run("set static Session.visits 4\n"
                 "set static Session.player \"Ada L\"\n"
