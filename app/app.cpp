@@ -29,6 +29,7 @@
 #include "engine/platform/log.hpp"
 #include "game/gameplay/content_checks.hpp"
 #include "game/menus/consent.hpp"
+#include "game/menus/menu_checks.hpp"
 #include "game/register.hpp"
 #include "services/analytics/analytics.hpp"
 #ifdef LP_WINDOW
@@ -70,6 +71,7 @@ void check_game_content(lp::SceneFiles& files, std::vector<std::string>& errors)
     if (!build_errors.empty()) continue;  // already reported by check_all
     const std::string file = (files.content_dir() / "scenes" / (scene + ".json")).string();
     std::vector<std::string> faults = liftpark::check_consent_panel(roots);
+    for (std::string& e : liftpark::check_selection_screens(roots)) faults.push_back(std::move(e));
     if (scene == liftpark::k_gameplay_scene)
       for (std::string& e : liftpark::check_gameplay_content(roots)) faults.push_back(std::move(e));
     for (const std::string& e : faults) errors.push_back(file + ": " + e);

@@ -9,7 +9,9 @@
 #include "game/gameplay/register_driving.hpp"
 #include "game/gameplay/time_manager.hpp"
 #include "game/menus/consent.hpp"
+#include "game/menus/level_selection.hpp"
 #include "game/menus/main_menu.hpp"
+#include "game/menus/mission_selection.hpp"
 #include "game/menus/startup.hpp"
 #include "game/objectives/arrows.hpp"
 #include "game/objectives/checkpoints.hpp"
@@ -32,6 +34,8 @@ void register_classes(lp::Registry& registry) {
   register_startup(registry);
   register_main_menu(registry);
   register_consent(registry);
+  register_mission_selection(registry);
+  register_level_selection(registry);
 }
 
 lp::EngineSetup game_setup(lp::ClassList extra) {

@@ -308,6 +308,19 @@ bool has_label(const lp::GameObject& o) {
   return false;
 }
 
+// The victory panel stays up when the success dialog opens 3.5 s later: drawn over it, it would hide the
+// dialog's buttons and leave the player no way on.
+void check_victory_panel_order(const PanelsHandler_ZR61& panels, std::vector<std::string>& errors) {
+  const lp::GameObject* victory = panels.Victoryanimation_panel.get();
+  const lp::GameObject* success = panels.success.get();
+  if (!victory || !success || victory->parent() != success->parent()) return;
+  if (victory->sibling_index() > success->sibling_index())
+    errors.push_back(
+        fmt::format("{}: the victory panel draws over the success dialog '{}', which opens while it is "
+                    "still shown; put it before the dialog",
+                    at(*victory), success->path()));
+}
+
 void check_play_controls(const std::vector<const lp::GameObject*>& groups, std::vector<std::string>& errors) {
   std::function<void(const lp::GameObject&)> walk = [&](const lp::GameObject& o) {
     if (o.get_component<lp::Button>())
@@ -486,6 +499,7 @@ std::vector<std::string> check_gameplay_content(const Roots& roots) {
     if (level->Elevated_Game_Contents && !layouts.empty())
       check_parked_car_names(*level->Elevated_Game_Contents, layouts, errors);
   }
+  if (panels) check_victory_panel_order(*panels, errors);
   if (level)
     check_play_controls({level->gamecontrols.get(), level->ElevateButtons.get(), level->lftbtn.get(),
                          level->rghtbtn.get(), level->pauseButton.get(), panels ? panels->zoomSprite.get() : nullptr},

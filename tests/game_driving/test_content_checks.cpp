@@ -21,6 +21,7 @@
 #include "game/gameplay/cameras.hpp"
 #include "game/gameplay/content_checks.hpp"
 #include "game/gameplay/mission_start.hpp"
+#include "game/gameplay/panels_handler.hpp"
 #include "game/gameplay/time_manager.hpp"
 #include "game/gameplay/vehicle_manager.hpp"
 #include "game/objectives/checkpoints.hpp"
@@ -199,6 +200,14 @@ TEST_F(ContentChecks, EachBreakIsReportedByObjectAndField) {
        },
        "field 'missionstart_ZR61.car4': 'Elevated_Game_Contents/Lot/Lift' sits inside the mode group "
        "'Elevated_Game_Contents'"},
+      {"the victory panel drawn over the success dialog",
+       [](ContentChecks& t) {
+         // The last child of the canvas draws over every dialog.
+         find(t.roots, "Main Camera").get_component<PanelsHandler_ZR61>()->Victoryanimation_panel =
+             lp::Ref<lp::GameObject>(&find(t.roots, "Canvas/Loadingpanelll"));
+       },
+       "object 'Canvas/Loadingpanelll': the victory panel draws over the success dialog 'Canvas/success', "
+       "which opens while it is still shown; put it before the dialog"},
       {"a fader without an image or sprite",
        [](ContentChecks& t) { find(t.roots, "Markers/L1CP1").add_component<ScreenFader_ZR61>(); },
        "ScreenFader_ZR61 needs exactly one of an Image and a SpriteRenderer on its object (it has neither)"},
@@ -330,7 +339,7 @@ TEST_F(ContentChecks, EachBreakIsReportedByObjectAndField) {
       EXPECT_TRUE(errors.empty()) << errors.front();
       continue;
     }
-    ASSERT_EQ(errors.size(), 1u) << errors.front();
+    ASSERT_EQ(errors.size(), 1u) << (errors.empty() ? std::string("no error") : errors.front());
     EXPECT_NE(errors[0].find(b.expected), std::string::npos) << errors[0];
   }
 }
