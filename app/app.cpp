@@ -61,7 +61,7 @@ struct Options {
 };
 
 // The game's own rules, checked on each scene of the build list that loads without errors: the gameplay
-// scene's, and the main menu's consent panel wherever a main menu is.
+// scene's, the main menu's consent panel wherever a main menu is, and the selection screens' entries.
 void check_game_content(lp::SceneFiles& files, std::vector<std::string>& errors) {
   std::vector<std::string> list_errors;
   for (const std::string& scene : files.read_build_list(list_errors)) {
@@ -100,8 +100,8 @@ int fail(const std::string& message) {
 }
 
 // The frame loop without a window: a fixed unscaled delta per frame, either as fast as it goes or paced to
-// real time, until the time is up, a stop signal arrives, the game asks to quit or a scene fails to load. Paced runs
-// stand in for a window nobody could open.
+// real time, until the time is up, a stop signal arrives, the game asks to quit or a scene fails to load. Paced
+// runs stand in for a window nobody could open.
 int run_headless(lp::Engine& engine, const std::string& start_scene, const Options& options, bool paced) {
   g_stop = 0;
   std::signal(SIGINT, on_stop_signal);

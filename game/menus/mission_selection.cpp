@@ -11,7 +11,7 @@
 
 namespace liftpark {
 
-int MissionOneSelection_ZR61::MissionOpen = 1;
+int MissionOneSelection_ZR61::MissionOpen = 0;
 
 namespace {
 

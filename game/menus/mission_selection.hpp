@@ -20,7 +20,7 @@ namespace liftpark {
 
 class MissionOneSelection_ZR61 : public lp::Behaviour {
  public:
-  /** Unlocked mission entries, 1 to 5: the stored "MissionOpen" as the screen last read it. */
+  /** Unlocked mission entries: 0 until the screen first starts, then the stored "MissionOpen", 1 to 5. */
   static int MissionOpen;
 
   /** Shown when a mission entry is pressed; the scene change ends it. */

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "engine/core/behaviour.hpp"
+#include "engine/core/engine.hpp"
 #include "engine/media/audio_source.hpp"
 #include "engine/media/button.hpp"
 #include "engine/platform/log.hpp"
@@ -18,7 +19,7 @@ void play_screen_click(const lp::Behaviour& screen, const std::string& clip) {
     lp::log::warn("{} on '{}': no AudioSource for '{}'", screen.class_name(), screen.game_object().path(), clip);
 }
 
-bool back_key_leaves_screen() { return false; }
+bool back_key_leaves_screen() { return lp::engine().platform().is_android(); }
 
 std::string entry_fault(const lp::GameObject* entry, std::string_view field, std::size_t index,
                         std::size_t marker_child) {

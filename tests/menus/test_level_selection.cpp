@@ -182,5 +182,45 @@ TEST_F(LevelSelectionScene, TheLoadingPanelTakesThePointerSoASecondPressChoosesN
   EXPECT_EQ(lp::log::count_containing("scene 'GamePlay_ZR61' loaded"), 1u);
 }
 
+TEST_F(LevelSelectionScene, EveryEntryAndButtonFitsTheScreenApartFromTheOthers) {
+  struct Screen {
+    const char* scene;
+    const char* shown;  // the group whose entries are on screen
+  };
+  const Screen screens[] = {{"MissionSelection", "Canvas/Missions"},
+                            {"LevelSelection_ZR61", "Canvas/Elevated_Game_Contents/Levels"},
+                            {"LevelSelection_ZR61", "Canvas/MegaRamp_Game_Contents/Levels"}};
+  for (const Screen& screen : screens) {
+    std::vector<std::unique_ptr<lp::GameObject>> roots;
+    std::vector<std::string> errors;
+    m_files.build(screen.scene, roots, errors);
+    ASSERT_TRUE(errors.empty()) << errors.front();
+    const lp::GameObject* canvas = lp::find_path(roots, "Canvas");
+    const lp::GameObject* group = lp::find_path(roots, screen.shown);
+    ASSERT_TRUE(canvas && group);
+    std::vector<const lp::GameObject*> buttons;
+    for (const auto& entry : group->children()) buttons.push_back(entry.get());
+    for (const char* path : {"Canvas/Back", "Canvas/Continue"})
+      if (const lp::GameObject* b = lp::find_path(roots, path)) buttons.push_back(b);
+    for (const lp::Vec2 window : {lp::Vec2{1280, 720}, lp::Vec2{1920, 1080}}) {
+      SCOPED_TRACE(::testing::Message() << screen.shown << " at " << window.x << "x" << window.y);
+      const lp::Vec2 size = canvas->get_component<lp::Canvas>()->size_for_screen(window);
+      const lp::Rect whole{{0, 0}, size};
+      std::vector<lp::Rect> rects;
+      for (const lp::GameObject* b : buttons) {
+        const lp::Rect r = lp::ui_rect(*b, size);
+        EXPECT_TRUE(whole.contains(r.min) && whole.contains(r.max())) << b->path() << " leaves the screen";
+        // A finger's width apart at least: a 720-line screen's 4 canvas units.
+        for (std::size_t i = 0; i < rects.size(); ++i) {
+          const bool apart = r.min.x >= rects[i].max().x + 4 || rects[i].min.x >= r.max().x + 4 ||
+                             r.min.y >= rects[i].max().y + 4 || rects[i].min.y >= r.max().y + 4;
+          EXPECT_TRUE(apart) << b->path() << " touches " << buttons[i]->path();
+        }
+        rects.push_back(r);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace liftpark::test
