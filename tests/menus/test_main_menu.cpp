@@ -241,6 +241,38 @@ TEST_F(MainMenu, ShareCopiesItsTextAndSaysSoAndYesAsksTheAppToQuit) {
   EXPECT_TRUE(m_engine.platform().quit_requested());
 }
 
+TEST_F(MainMenu, ItsButtonsSitInsideTheScreenAndApartAtBothScreenSizes) {
+  // Each group is what the player sees at one time: the menu, the exit dialog, the consent panel.
+  const std::vector<std::vector<std::string>> groups{
+      {"Canvas/play", "Canvas/feedback", "Canvas/share", "Canvas/moreapps", "Canvas/privacypolicy", "Canvas/exitbt",
+       "Canvas/miniadicon"},
+      {"Canvas/dialogexit/No", "Canvas/dialogexit/Yes"},
+      {"Canvas/consent/Panel/Privacy", "Canvas/consent/Panel/Agree"}};
+  enter("MainMenu");
+  for (const lp::Vec2 screen : {lp::Vec2{1280, 720}, lp::Vec2{1920, 1080}}) {
+    const lp::Vec2 canvas = object("Canvas").get_component<lp::Canvas>()->size_for_screen(screen);
+    for (const auto& group : groups) {
+      std::vector<lp::Rect> rects;
+      for (const std::string& path : group) {
+        SCOPED_TRACE(testing::Message() << path << " at " << screen.x << "x" << screen.y);
+        const lp::Rect r = lp::ui_rect(object(path), canvas);
+        EXPECT_GE(r.min.x, 0);
+        EXPECT_GE(r.min.y, 0);
+        EXPECT_LE(r.max().x, canvas.x);
+        EXPECT_LE(r.max().y, canvas.y);
+        EXPECT_GE(r.size.x, 48) << "big enough for a finger";
+        EXPECT_GE(r.size.y, 48) << "big enough for a finger";
+        for (std::size_t i = 0; i < rects.size(); ++i) {
+          const bool apart = r.min.x >= rects[i].max().x || rects[i].min.x >= r.max().x ||
+                             r.min.y >= rects[i].max().y || rects[i].min.y >= r.max().y;
+          EXPECT_TRUE(apart) << "overlaps " << group[i];
+        }
+        rects.push_back(r);
+      }
+    }
+  }
+}
+
 TEST(ConsentPanelCheck, AMainMenuNeedsAConsentPanelThatCanBeAgreedTo) {
   const std::unique_ptr<lp::Engine> engine = make_game_test_engine();
   const auto& ppscript = lp::Registry::global().get("PPSCRIPT");
