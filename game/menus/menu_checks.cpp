@@ -1,10 +1,13 @@
 #include "game/menus/menu_checks.hpp"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "engine/core/game_object.hpp"
 #include "engine/core/registry.hpp"
 #include "engine/media/button.hpp"
+#include "engine/media/ui.hpp"
 #include "game/menus/level_selection.hpp"
 #include "game/menus/mission_selection.hpp"
 #include "game/menus/selection_entries.hpp"
@@ -37,14 +40,49 @@ class ScreenChecks {
     }
   }
 
-  void levels(const LevelSelection_ZR61& screen) {
+  void levels(const LevelSelection_ZR61& screen, const std::vector<std::unique_ptr<lp::GameObject>>& roots) {
     m_owner = screen.game_object().path();
+    loading_panel(screen, roots);
     level_list(screen.levelsContent, "levelsContent", k_elevated_level_entries, "LevelSelect", "LevelSelectForLockbtn");
     level_list(screen.levelsContentMR, "levelsContentMR", k_ramp_level_entries, "LevelSelectMR",
                "LevelSelectForLockbtnMR");
   }
 
  private:
+  // The loading panel keeps a second press from choosing again: a button of its own over the whole screen,
+  // drawn after every entry.
+  void loading_panel(const LevelSelection_ZR61& screen, const std::vector<std::unique_ptr<lp::GameObject>>& roots) {
+    const lp::GameObject* panel = screen.loading.get();
+    if (!panel) return;  // a required field, reported with the others
+    const auto* rt = panel->get_component<lp::RectTransform>();
+    const bool fills = !rt || (rt->anchor_min == lp::Vec3{0, 0, 0} && rt->anchor_max == lp::Vec3{1, 1, 0} &&
+                               rt->size_delta.x >= 0 && rt->size_delta.y >= 0);
+    if (!panel->get_component<lp::Button>() || !fills)
+      fault(
+          fmt::format("field 'LevelSelection_ZR61.loading': '{}' is no button over the whole screen, so a press "
+                      "while the gameplay scene loads reaches the entries",
+                      panel->path()));
+    const std::vector<const lp::GameObject*> order = drawing_order(roots);
+    const auto place = [&](const lp::GameObject* o) { return std::find(order.begin(), order.end(), o); };
+    for (const Entries* list : {&screen.levelsContent, &screen.levelsContentMR})
+      for (const auto& entry : *list)
+        if (entry && place(entry.get()) > place(panel)) {
+          fault(fmt::format("field 'LevelSelection_ZR61.loading': entry '{}' is drawn over the loading panel '{}'",
+                            entry->path(), panel->path()));
+          return;
+        }
+  }
+
+  static std::vector<const lp::GameObject*> drawing_order(const std::vector<std::unique_ptr<lp::GameObject>>& roots) {
+    std::vector<const lp::GameObject*> order;
+    const auto walk = [&order](const auto& self, const lp::GameObject& o) -> void {
+      order.push_back(&o);
+      for (const auto& child : o.children()) self(self, *child);
+    };
+    for (const auto& root : roots) walk(walk, *root);
+    return order;
+  }
+
   static const lp::Event* clicks(const lp::GameObject* entry) {
     const auto* button = entry ? entry->get_component<lp::Button>() : nullptr;
     return button ? &button->on_click : nullptr;
@@ -79,10 +117,11 @@ class ScreenChecks {
   std::string m_owner;
 };
 
-void check_tree(const lp::GameObject& object, ScreenChecks& checks) {
+void check_tree(const lp::GameObject& object, ScreenChecks& checks,
+                const std::vector<std::unique_ptr<lp::GameObject>>& roots) {
   for (const auto* screen : object.get_components<MissionOneSelection_ZR61>()) checks.missions(*screen);
-  for (const auto* screen : object.get_components<LevelSelection_ZR61>()) checks.levels(*screen);
-  for (const auto& child : object.children()) check_tree(*child, checks);
+  for (const auto* screen : object.get_components<LevelSelection_ZR61>()) checks.levels(*screen, roots);
+  for (const auto& child : object.children()) check_tree(*child, checks, roots);
 }
 
 }  // namespace
@@ -90,7 +129,7 @@ void check_tree(const lp::GameObject& object, ScreenChecks& checks) {
 std::vector<std::string> check_selection_screens(const std::vector<std::unique_ptr<lp::GameObject>>& roots) {
   std::vector<std::string> faults;
   ScreenChecks checks(faults);
-  for (const auto& root : roots) check_tree(*root, checks);
+  for (const auto& root : roots) check_tree(*root, checks, roots);
   return faults;
 }
 

@@ -27,7 +27,9 @@ inline constexpr std::size_t k_ramp_level_entries = 30;
  *  - mission entry i's click calls OnBtnLevel(i + 1);
  *  - the level lists hold k_elevated_level_entries and k_ramp_level_entries entries; level entry i's click
  *    calls LevelSelect (LevelSelectMR) with i, and its lock marker carries a Button whose click calls
- *    LevelSelectForLockbtn (LevelSelectForLockbtnMR).
+ *    LevelSelectForLockbtn (LevelSelectForLockbtnMR);
+ *  - the level selection's loading panel carries a Button, fills its parent and is drawn after every entry,
+ *    so that it takes a second press while the gameplay scene loads.
  */
 std::vector<std::string> check_selection_screens(const std::vector<std::unique_ptr<lp::GameObject>>& roots);
 

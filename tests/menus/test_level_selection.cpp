@@ -90,6 +90,7 @@ TEST_F(SelectionEntries, FaultyLevelEntriesAreNamedOnceAndTheRestStillUnlock) {
                   "with 3"),
             1);
   EXPECT_EQ(names("the lock marker 'Levels/Level4/Lock' has no Button that calls LevelSelectForLockbtn"), 1);
+  EXPECT_EQ(names("field 'LevelSelection_ZR61.loading': 'loading' is no button over the whole screen"), 1);
 }
 
 TEST_F(SelectionEntries, FaultyMissionEntriesAreNamedOnceAndTheRestStillUnlock) {
