@@ -10,8 +10,8 @@
 #include <string>
 #include <thread>
 
-#include <CLI/CLI.hpp>
 #include <fmt/format.h>
+#include <CLI/CLI.hpp>
 
 #include "app/analytics_commands.hpp"
 #include "app/automation.hpp"
@@ -25,9 +25,11 @@
 #include "engine/data/scene_builder.hpp"
 #include "engine/data/scene_file.hpp"
 #include "engine/data/settings_file.hpp"
-#include "engine/platform/log.hpp"
 #include "engine/media/audio.hpp"
+#include "engine/platform/log.hpp"
 #include "game/gameplay/content_checks.hpp"
+#include "game/menus/consent.hpp"
+#include "game/menus/menu_checks.hpp"
 #include "game/register.hpp"
 #include "services/analytics/analytics.hpp"
 #ifdef LP_WINDOW
@@ -58,17 +60,22 @@ struct Options {
   bool check_content = false;
 };
 
-// The gameplay scene's own rules, checked on the built scene once it loads without errors.
+// The game's own rules, checked on each scene of the build list that loads without errors: the gameplay
+// scene's, the main menu's consent panel wherever a main menu is, and the selection screens' entries.
 void check_game_content(lp::SceneFiles& files, std::vector<std::string>& errors) {
-  std::vector<std::string> build_errors;
-  const std::vector<std::string> scenes = files.read_build_list(build_errors);
-  if (std::find(scenes.begin(), scenes.end(), liftpark::k_gameplay_scene) == scenes.end()) return;
-  std::vector<std::unique_ptr<lp::GameObject>> roots;
-  files.build(liftpark::k_gameplay_scene, roots, build_errors);
-  if (!build_errors.empty()) return;  // already reported by check_all
-  const std::string file =
-      (files.content_dir() / "scenes" / (std::string(liftpark::k_gameplay_scene) + ".json")).string();
-  for (const std::string& e : liftpark::check_gameplay_content(roots)) errors.push_back(file + ": " + e);
+  std::vector<std::string> list_errors;
+  for (const std::string& scene : files.read_build_list(list_errors)) {
+    std::vector<std::string> build_errors;
+    std::vector<std::unique_ptr<lp::GameObject>> roots;
+    files.build(scene, roots, build_errors);
+    if (!build_errors.empty()) continue;  // already reported by check_all
+    const std::string file = (files.content_dir() / "scenes" / (scene + ".json")).string();
+    std::vector<std::string> faults = liftpark::check_consent_panel(roots);
+    for (std::string& e : liftpark::check_selection_screens(roots)) faults.push_back(std::move(e));
+    if (scene == liftpark::k_gameplay_scene)
+      for (std::string& e : liftpark::check_gameplay_content(roots)) faults.push_back(std::move(e));
+    for (const std::string& e : faults) errors.push_back(file + ": " + e);
+  }
 }
 
 // The time options' bounds: a run's frame count, seconds / dt, always fits the frame counter. The longest
@@ -93,8 +100,8 @@ int fail(const std::string& message) {
 }
 
 // The frame loop without a window: a fixed unscaled delta per frame, either as fast as it goes or paced to
-// real time, until the time is up, a stop signal arrives, the game asks to quit or a scene fails to load. Paced runs
-// stand in for a window nobody could open and pass an empty start scene on as it would.
+// real time, until the time is up, a stop signal arrives, the game asks to quit or a scene fails to load. Paced
+// runs stand in for a window nobody could open.
 int run_headless(lp::Engine& engine, const std::string& start_scene, const Options& options, bool paced) {
   g_stop = 0;
   std::signal(SIGINT, on_stop_signal);
@@ -113,7 +120,6 @@ int run_headless(lp::Engine& engine, const std::string& start_scene, const Optio
     ++done;
     if (done == 1) {
       if (const std::string problem = start_scene_problem(loads, start_scene); !problem.empty()) return fail(problem);
-      if (paced && !options.scene) pass_on_if_empty(engine);
     }
     for (const SceneLoads::Outcome& outcome : loads.outcomes())
       if (!outcome.loaded()) return fail(load_failure_text(outcome));
@@ -152,8 +158,8 @@ int run(int argc, char** argv, lp::ClassList extra) {
   cli.add_option("--dt", options.dt, "Unscaled seconds per frame (default 1/60)")
       ->type_name("D")
       ->check(finite_within(k_min_dt, k_max_dt));
-  auto* o_scene = cli.add_option("--scene", scene, "Start in scene NAME instead of the first of the build list")
-                      ->type_name("NAME");
+  auto* o_scene =
+      cli.add_option("--scene", scene, "Start in scene NAME instead of the first of the build list")->type_name("NAME");
   auto* o_check = cli.add_flag("--check-content", options.check_content,
                                "Load every scene of the build list, print every error, and exit");
   auto* o_script = cli.add_option("--script", script, "Run an automation script headless and exit with its result")
@@ -164,7 +170,7 @@ int run(int argc, char** argv, lp::ClassList extra) {
   o_headless->excludes(o_window)->excludes(o_shot);
   cli.footer(
       "Without --headless the game opens a 1280x720 window (F11: full screen); with no display it says so and "
-      "runs headless. An empty start scene goes on to GamePlay_ZR61 while the menus are placeholders. Window "
+      "runs headless. Plain liftpark starts at the first scene of the build list, the start-up screen. Window "
       "runs that cannot open a window (--window, --screenshot) exit with 77.");
   try {
     cli.parse(argc, argv);
@@ -259,8 +265,8 @@ int run(int argc, char** argv, lp::ClassList extra) {
     std::cerr << "liftpark: this build has no window\n";
     return 77;
   }
-  if (wants_window) std::cout << "liftpark: this build has no window; running headless in real time (Ctrl+C to stop)"
-                              << std::endl;
+  if (wants_window)
+    std::cout << "liftpark: this build has no window; running headless in real time (Ctrl+C to stop)" << std::endl;
   const bool windowed = false;
 #endif
   // Headless runs are silent; window runs play on the sound device when there is one.
@@ -310,10 +316,8 @@ int run(int argc, char** argv, lp::ClassList extra) {
   if (engine.scenes().build_index_of(start) < 0) return fail("scene '" + start + "' is not in the build list");
 #ifdef LP_WINDOW
   if (window) {
-    // Plain `liftpark` runs the build list; told a scene, it stays there.
-    const bool pass_on = !options.scene;
-    if (options.screenshot) return screenshot_run(engine, *window, start, pass_on, *options.screenshot);
-    return play_in_window(engine, *window, start, pass_on, options.seconds);
+    if (options.screenshot) return screenshot_run(engine, *window, start, *options.screenshot);
+    return play_in_window(engine, *window, start, options.seconds);
   }
 #endif
   return run_headless(engine, start, options, !options.headless);

@@ -2,9 +2,6 @@
 
 #include <fmt/format.h>
 
-#include "engine/core/engine.hpp"
-#include "engine/platform/log.hpp"
-
 namespace liftpark_app {
 
 std::string SceneLoads::Outcome::errors_text() const {
@@ -33,12 +30,6 @@ std::string start_scene_problem(const SceneLoads& loads, std::string_view start)
   if (outcome && outcome->loaded()) return "";
   if (outcome) return fmt::format("the start scene '{}' did not load {}", start, outcome->errors_text());
   return fmt::format("the start scene '{}' could not be loaded (see the log above)", start);
-}
-
-void pass_on_if_empty(lp::Engine& engine) {
-  if (!engine.roots().empty() || engine.scenes().build_index_of(k_first_playable_scene) < 0) return;
-  lp::log::info("scene '{}' is empty; going on to '{}'", engine.scenes().current_name(), k_first_playable_scene);
-  engine.scenes().load(k_first_playable_scene);
 }
 
 std::string load_failure_text(const SceneLoads::Outcome& failed) {

@@ -9,14 +9,7 @@
 
 #include "engine/core/scene_manager.hpp"
 
-namespace lp {
-class Engine;
-}
-
 namespace liftpark_app {
-
-/** The scene plain `liftpark` goes on to while the start scene is an empty placeholder. */
-inline constexpr const char* k_first_playable_scene = "GamePlay_ZR61";
 
 /** Listens to a scene manager while it lives and keeps each load's outcome, in the order they came. */
 class SceneLoads final : public lp::SceneListener {
@@ -55,9 +48,6 @@ class SceneLoads final : public lp::SceneListener {
  * first error, or that it did not load at all; "" when it loaded. The app prints it after "liftpark: ".
  */
 std::string start_scene_problem(const SceneLoads& loads, std::string_view start);
-
-/** After the frame that loaded the start scene: an empty one hands over to k_first_playable_scene. */
-void pass_on_if_empty(lp::Engine& engine);
 
 /** "scene 'NAME' did not load (N errors): " and the first error, for a load that failed during play. */
 std::string load_failure_text(const SceneLoads::Outcome& failed);

@@ -81,7 +81,7 @@ std::unique_ptr<lp::render::Window> open_game_window(bool unattended, std::strin
   return nullptr;
 }
 
-int play_in_window(lp::Engine& engine, lp::render::Window& window, const std::string& start, bool pass_on,
+int play_in_window(lp::Engine& engine, lp::render::Window& window, const std::string& start,
                    std::optional<double> seconds) {
   g_stop = 0;
   std::signal(SIGINT, on_window_stop_signal);
@@ -105,15 +105,14 @@ int play_in_window(lp::Engine& engine, lp::render::Window& window, const std::st
     ++frames;
     // A scene that cannot be loaded stays on screen until the player closes the window; the run then fails.
     if (tell_failed_loads(loads, seen, frames, start, window)) code = 1;
-    if (frames == 1 && code == 0 && pass_on) pass_on_if_empty(engine);
     drawable = window.draw(engine);
     // The game asked to quit (the exit dialog's Yes): the window closes after this frame, as it was drawn.
     if (engine.platform().quit_requested()) break;
     played += dt;
     if (seconds && played >= *seconds - 1e-9) break;
     if (const int fps = engine.clock().target_frame_rate(); fps > 0)
-      std::this_thread::sleep_until(frame_start + std::chrono::duration_cast<Clock::duration>(
-                                                      std::chrono::duration<double>(1.0 / fps)));
+      std::this_thread::sleep_until(
+          frame_start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps)));
     else if (!drawable)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));  // minimised: no swap paces the loop
   }
@@ -123,7 +122,7 @@ int play_in_window(lp::Engine& engine, lp::render::Window& window, const std::st
   return code;
 }
 
-int screenshot_run(lp::Engine& engine, lp::render::Window& window, const std::string& start, bool pass_on,
+int screenshot_run(lp::Engine& engine, lp::render::Window& window, const std::string& start,
                    const std::filesystem::path& file) {
   const SceneLoads loads(engine.scenes());
   engine.scenes().load(start);
@@ -135,7 +134,6 @@ int screenshot_run(lp::Engine& engine, lp::render::Window& window, const std::st
     engine.frame(1.0 / 60);
     // The picture of a scene that cannot be loaded is the error screen a player would see; the run fails.
     failed = tell_failed_loads(loads, seen, frame, start, window) || failed;
-    if (frame == 1 && !failed && pass_on) pass_on_if_empty(engine);
     window.draw(engine);
   }
   std::string error;
@@ -190,15 +188,13 @@ void add_window_commands(Automation& automation, lp::render::Window& window) {
     if (t.frames == 0) throw ScriptFailure("no frame has been drawn yet");
     return t;
   };
-  automation.add_query("frametime", 0, [times](Automation&, const auto&) {
-    return format_number(static_cast<float>(times().draw_ms));
-  });
+  automation.add_query(
+      "frametime", 0, [times](Automation&, const auto&) { return format_number(static_cast<float>(times().draw_ms)); });
   automation.add_query("frametime submit", 0, [times](Automation&, const auto&) {
     return format_number(static_cast<float>(times().submit_ms));
   });
-  automation.add_query("drawn objects", 0, [&window](Automation&, const auto&) {
-    return std::to_string(window.scene_stats().objects);
-  });
+  automation.add_query("drawn objects", 0,
+                       [&window](Automation&, const auto&) { return std::to_string(window.scene_stats().objects); });
 }
 
 }  // namespace liftpark_app

@@ -32,17 +32,17 @@ std::unique_ptr<lp::render::Window> open_game_window(bool unattended, std::strin
 
 /**
  * Plays from scene `start` until the window closes, the game asks to quit (after that frame is drawn), a
- * stop signal arrives, or `seconds` of unscaled time have passed. Each frame takes the real time since the last one, at
- * most 0.1 s (a dragged window or a stall never fast-forwards the game), and waits out the clock's target frame rate.
- * With `pass_on`, an empty start scene hands over to k_first_playable_scene. A scene that fails to load shows its first
- * error on screen until the window closes, and the run returns 1.
+ * stop signal arrives, or `seconds` of unscaled time have passed. Each frame takes the real time since the last
+ * one, at most 0.1 s (a dragged window or a stall never fast-forwards the game), and waits out the clock's target
+ * frame rate. A scene that fails to load shows its first error on screen until the window closes, and the run
+ * returns 1.
  */
-int play_in_window(lp::Engine& engine, lp::render::Window& window, const std::string& start, bool pass_on,
+int play_in_window(lp::Engine& engine, lp::render::Window& window, const std::string& start,
                    std::optional<double> seconds);
 
-/** Draws `start` (passed on like play_in_window) for one second of frames of 1/60 s and writes a PNG; 1 when a
+/** Draws `start` for one second of frames of 1/60 s and writes a PNG; 1 when a
  *  scene failed to load, whose error screen is then the picture. */
-int screenshot_run(lp::Engine& engine, lp::render::Window& window, const std::string& start, bool pass_on,
+int screenshot_run(lp::Engine& engine, lp::render::Window& window, const std::string& start,
                    const std::filesystem::path& file);
 
 /** Shows the game's notices (the clipboard's) in `window`. Runs someone watches (`attended`) also open

@@ -4,9 +4,15 @@
 #include "engine/core/registry.hpp"
 #include "game/ads/ads_script.hpp"
 #include "game/ads/screen_ads.hpp"
+#include "game/effects/spinner.hpp"
 #include "game/gameplay/mission_start.hpp"
 #include "game/gameplay/register_driving.hpp"
 #include "game/gameplay/time_manager.hpp"
+#include "game/menus/consent.hpp"
+#include "game/menus/level_selection.hpp"
+#include "game/menus/main_menu.hpp"
+#include "game/menus/mission_selection.hpp"
+#include "game/menus/startup.hpp"
 #include "game/objectives/arrows.hpp"
 #include "game/objectives/checkpoints.hpp"
 #include "game/objectives/controls.hpp"
@@ -24,6 +30,12 @@ void register_classes(lp::Registry& registry) {
   register_checkpoints(registry);
   register_arrows(registry);
   register_win_routes(registry);
+  register_spinner(registry);
+  register_startup(registry);
+  register_main_menu(registry);
+  register_consent(registry);
+  register_mission_selection(registry);
+  register_level_selection(registry);
 }
 
 lp::EngineSetup game_setup(lp::ClassList extra) {

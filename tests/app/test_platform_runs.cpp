@@ -7,7 +7,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
+#include <unistd.h>
 
 #include "app/app.hpp"
 #include "engine/core/engine.hpp"
@@ -39,7 +39,9 @@ void add_classes(lp::Registry& registry) {
 class PlatformRuns : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_dir = fs::temp_directory_path() / ("lp-platform-runs-" + std::to_string(random()) + std::to_string(random()));
+    // ctest runs each test in a process of its own, side by side: the process id keeps their folders apart
+    // (an unseeded random() gives every process the same name).
+    m_dir = fs::temp_directory_path() / ("lp-platform-runs-" + std::to_string(getpid()));
     fs::create_directories(m_dir / "content" / "scenes");
     std::ofstream(m_dir / "content" / "build_list.json") << R"(["Leave"])";
     std::ofstream(m_dir / "content" / "scenes" / "Leave.json")

@@ -2,7 +2,7 @@
 # Checks the screen a player sees when a scene cannot be loaded: run_error_screen.sh LIFTPARK PNG_CHECK
 # CONTENT DIR. The screenshot run of CONTENT (whose start scene passes on to a damaged gameplay scene) must
 # exit 1 naming the file, line and column on standard error, and still write its picture; that picture must
-# show text and contrast where the empty start scene drawn alone shows one colour. Exits 77 (ctest's skip) without a window.
+# show text and contrast where an empty scene drawn alone shows one colour. Exits 77 (ctest's skip) without a window.
 set -u
 liftpark=$1 png_check=$2 content=$3 dir=$4
 mkdir -p "$dir"
@@ -19,7 +19,7 @@ fi
 grep -q "scene 'GamePlay_ZR61' did not load (1 error): .*GamePlay_ZR61.json: line 3, column 54: syntax error" \
   "$dir/stderr.txt" || { echo "the error is not on standard error"; exit 1; }
 [ -f "$error_shot" ] || { echo "no picture of the error screen"; exit 1; }
-"$liftpark" --content "$content" --data-dir "$dir/data_empty" --scene StartUp --screenshot "$empty_shot" || exit 1
+"$liftpark" --content "$content" --data-dir "$dir/data_empty" --scene Blank --screenshot "$empty_shot" || exit 1
 # The empty scene alone is a single colour; over it the error screen's panel and text give contrast and the
 # many shades of drawn letters.
 measure() { "$png_check" "$1" 1280 720 2>&1 | sed -n 's/.*[:,] \([0-9]*\) colours, \(brightness \)\{0,1\}deviation \([0-9]*\).*/\1 \3/p'; }
