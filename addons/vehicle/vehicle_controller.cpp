@@ -100,8 +100,10 @@ bool VehicleController::attach() {
                         {&wheel_rear_left, "WheelRL", false, false},
                         {&wheel_rear_right, "WheelRR", false, true}};
   bool drive_front = true, drive_rear = true;
-  if (drive_wheels == "front") drive_rear = false;
-  else if (drive_wheels == "rear") drive_front = false;
+  if (drive_wheels == "front")
+    drive_rear = false;
+  else if (drive_wheels == "rear")
+    drive_front = false;
   else if (drive_wheels != "all")
     log::warn("{}: VehicleController: driveWheels '{}' is not front, rear or all; driving all wheels",
               game_object().path(), drive_wheels);
@@ -121,8 +123,12 @@ bool VehicleController::attach() {
       continue;
     }
     if (first) {
-      m_wheels.push_back({Ref<GameObject>(o), glm::inverse(car_rotation) * (o->transform().position() - car_position),
-                          glm::inverse(car_rotation) * o->transform().rotation()});
+      Wheel wheel{Ref<GameObject>(o), glm::inverse(car_rotation) * (o->transform().position() - car_position),
+                  glm::inverse(car_rotation) * o->transform().rotation()};
+      for (const GameObject* p = o->parent(); p && !wheel.below_car; p = p->parent())
+        wheel.below_car = p == &game_object();
+      wheel.rest_in_parent = wheel.placed = o->transform().local_position();
+      m_wheels.push_back(wheel);
     }
     if (index >= m_wheels.size()) break;
     WheelSetup w;
@@ -208,9 +214,20 @@ void VehicleController::place_wheels() {
     GameObject* o = m_wheels[i].object.get();
     if (!o) continue;
     const WheelState& s = states[i];
-    o->transform().set_position(transform().position() + car_rotation * (m_wheels[i].rest_local + k_up * s.compression));
+    Wheel& w = m_wheels[i];
+    if (w.below_car) {
+      // Whatever moved the wheel in its parent since the last frame (a part sliding it aside) moves where it
+      // rests; a moving parent takes it along. The suspension works along the car's up.
+      Transform& t = o->transform();
+      w.rest_in_parent += t.local_position() - w.placed;
+      const Quat parent_rotation = o->parent()->transform().rotation();
+      w.placed = w.rest_in_parent + glm::inverse(parent_rotation) * (car_rotation * k_up) * s.compression;
+      t.set_local_position(w.placed);
+    } else {
+      o->transform().set_position(transform().position() + car_rotation * (w.rest_local + k_up * s.compression));
+    }
     const Quat turn = glm::angleAxis(s.steer_angle, k_up) * glm::angleAxis(s.spin_angle, k_right);
-    o->transform().set_rotation(car_rotation * turn * m_wheels[i].rest_rotation);
+    o->transform().set_rotation(car_rotation * turn * w.rest_rotation);
   }
 }
 

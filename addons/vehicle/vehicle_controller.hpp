@@ -32,8 +32,10 @@ class RigidBody;
  * Wheels: four objects below the car, given by the fields wheel_front_left, wheel_front_right, wheel_rear_left and
  * wheel_rear_right, or else found by name among the car's descendants: "WheelFL", "WheelFR", "WheelRL",
  * "WheelRR". Where the scene puts a wheel is its centre with the suspension fully extended; the wheels are
- * moved along the suspension and turned (steering, rolling) every frame. The front wheels steer; which
- * wheels drive is `drive_wheels`: "front", "rear" or "all".
+ * moved along the suspension and turned (steering, rolling) every frame. A wheel below the car is placed in
+ * its parent's frame, so moving a group it belongs to, or the wheel itself, between frames shifts the wheel
+ * drawn there; the suspension rays stay where the wheels stood when the model joined the world. The front
+ * wheels steer; which wheels drive is `drive_wheels`: "front", "rear" or "all".
  *
  * The model joins the physics world at the first physics step after the component and its body are on;
  * the tuning fields are read at every step.
@@ -87,8 +89,11 @@ class VehicleController : public Behaviour {
  private:
   struct Wheel {
     Ref<GameObject> object;
-    Vec3 rest_local{0};         // in the car's own space
+    Vec3 rest_local{0};              // in the car's own space
     Quat rest_rotation{1, 0, 0, 0};  // relative to the car
+    bool below_car = false;          // placed in its parent's frame, not from the car's pose
+    Vec3 rest_in_parent{0};          // full extension, in the parent's frame
+    Vec3 placed{0};                  // where the last frame put it, in the parent's frame
   };
   bool attach();
   void detach();
