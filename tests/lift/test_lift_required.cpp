@@ -59,6 +59,19 @@ INSTANTIATE_TEST_SUITE_P(
                 "no CapsuleCollider on 'Lift car/CylinderLeftRear'"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The content check names every reference of the lift that a scene leaves empty, and only those.
+TEST_F(GameTest, ContentCheckNamesEachEmptyReferenceOfTheLift) {
+  LiftCar car(m_engine);
+  car.lift->WheelRR = nullptr;
+  car.lift->StandUp = nullptr;
+  const lp::ClassInfo& info = lp::Registry::global().get("ElevatorScript_ZR61");
+  ASSERT_FALSE(info.fields.empty());
+  for (const lp::FieldInfo& field : info.fields) {
+    const bool emptied = field.name == "WheelRR" || field.name == "StandUp";
+    EXPECT_EQ(lp::required_field_fault(*car.lift, field), emptied ? "is not set" : "") << field.name;
+  }
+}
+
 // A part that goes missing half-way: the routine that needs it says so and ends, and the lift stays where
 // it was left.
 TEST_F(GameTest, LiftPartLostDuringTheRaisingStopsTheNextStep) {
