@@ -5,6 +5,8 @@
 #include "game/ads/ads_script.hpp"
 #include "game/ads/screen_ads.hpp"
 #include "game/effects/spinner.hpp"
+#include "game/effects/typewriter.hpp"
+#include "game/effects/victory_animation.hpp"
 #include "game/gameplay/mission_start.hpp"
 #include "game/gameplay/register_driving.hpp"
 #include "game/gameplay/time_manager.hpp"
@@ -31,6 +33,8 @@ void register_classes(lp::Registry& registry) {
   register_arrows(registry);
   register_win_routes(registry);
   register_spinner(registry);
+  register_typewriter(registry);
+  register_victory_animation(registry);
   register_startup(registry);
   register_main_menu(registry);
   register_consent(registry);
