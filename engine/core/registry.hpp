@@ -90,42 +90,29 @@ const char* arg_kind_name(ArgKind kind);
 namespace detail {
 template <class T>
 struct FieldTraits;
-template <>
-struct FieldTraits<bool> {
-  static constexpr ValueKind kind = ValueKind::Bool;
+/** The value kind a C++ field type is stored as. */
+template <ValueKind K>
+struct KindIs {
+  static constexpr ValueKind kind = K;
 };
 template <>
-struct FieldTraits<int> {
-  static constexpr ValueKind kind = ValueKind::Int;
-};
+struct FieldTraits<bool> : KindIs<ValueKind::Bool> {};
 template <>
-struct FieldTraits<float> {
-  static constexpr ValueKind kind = ValueKind::Float;
-};
+struct FieldTraits<int> : KindIs<ValueKind::Int> {};
 template <>
-struct FieldTraits<std::string> {
-  static constexpr ValueKind kind = ValueKind::String;
-};
+struct FieldTraits<float> : KindIs<ValueKind::Float> {};
 template <>
-struct FieldTraits<Vec3> {
-  static constexpr ValueKind kind = ValueKind::Vec3;
-};
+struct FieldTraits<std::string> : KindIs<ValueKind::String> {};
 template <>
-struct FieldTraits<Color> {
-  static constexpr ValueKind kind = ValueKind::Color;
-};
+struct FieldTraits<Vec3> : KindIs<ValueKind::Vec3> {};
 template <>
-struct FieldTraits<Event> {
-  static constexpr ValueKind kind = ValueKind::Event;
-};
+struct FieldTraits<Color> : KindIs<ValueKind::Color> {};
 template <>
-struct FieldTraits<Template> {
-  static constexpr ValueKind kind = ValueKind::Template;
-};
+struct FieldTraits<Event> : KindIs<ValueKind::Event> {};
 template <>
-struct FieldTraits<Ref<GameObject>> {
-  static constexpr ValueKind kind = ValueKind::Object;
-};
+struct FieldTraits<Template> : KindIs<ValueKind::Template> {};
+template <>
+struct FieldTraits<Ref<GameObject>> : KindIs<ValueKind::Object> {};
 template <class C>
 struct FieldTraits<Ref<C>> {
   static_assert(std::is_base_of_v<Behaviour, C>, "a reference field holds an object or a component");
