@@ -10,6 +10,7 @@
 #include "game/gameplay/mission_start.hpp"
 #include "game/gameplay/register_driving.hpp"
 #include "game/gameplay/time_manager.hpp"
+#include "game/lift/enemy_elevator.hpp"
 #include "game/menus/consent.hpp"
 #include "game/menus/level_selection.hpp"
 #include "game/menus/main_menu.hpp"
@@ -35,6 +36,7 @@ void register_classes(lp::Registry& registry) {
   register_spinner(registry);
   register_typewriter(registry);
   register_victory_animation(registry);
+  register_enemy_lift(registry);
   register_startup(registry);
   register_main_menu(registry);
   register_consent(registry);
