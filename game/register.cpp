@@ -5,10 +5,13 @@
 #include "game/ads/ads_script.hpp"
 #include "game/ads/screen_ads.hpp"
 #include "game/effects/spinner.hpp"
+#include "game/effects/typewriter.hpp"
+#include "game/effects/victory_animation.hpp"
 #include "game/gameplay/mission_start.hpp"
 #include "game/gameplay/register_driving.hpp"
 #include "game/gameplay/time_manager.hpp"
 #include "game/lift/elevator.hpp"
+#include "game/lift/enemy_elevator.hpp"
 #include "game/menus/consent.hpp"
 #include "game/menus/level_selection.hpp"
 #include "game/menus/main_menu.hpp"
@@ -33,6 +36,9 @@ void register_classes(lp::Registry& registry) {
   register_win_routes(registry);
   register_spinner(registry);
   register_lift(registry);
+  register_typewriter(registry);
+  register_victory_animation(registry);
+  register_enemy_lift(registry);
   register_startup(registry);
   register_main_menu(registry);
   register_consent(registry);

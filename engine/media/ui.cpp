@@ -82,6 +82,37 @@ TextAlignment text_alignment_or_throw(std::string_view name, std::string_view wh
 
 void Text::set_alignment_name(std::string name) { alignment = text_alignment_or_throw(name, "a text alignment"); }
 
+std::size_t utf8_code_point_size(std::string_view text, std::size_t at) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(at);
+  std::size_t size = 1;
+  if (lead >= 0xC2 && lead <= 0xDF)
+    size = 2;
+  else if (lead >= 0xE0 && lead <= 0xEF)
+    size = 3;
+  else if (lead >= 0xF0 && lead <= 0xF4)
+    size = 4;
+  if (size == 1 || at + size > text.size()) return 1;
+  for (std::size_t i = 1; i < size; ++i)
+    if ((byte(at + i) & 0xC0) != 0x80) return 1;
+  // Overlong forms, surrogates and points past U+10FFFF are not characters: their bytes stand alone.
+  const unsigned char second = byte(at + 1);
+  if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) || (lead == 0xF0 && second < 0x90) ||
+      (lead == 0xF4 && second > 0x8F))
+    return 1;
+  return size;
+}
+
+std::vector<std::string> utf8_code_points(std::string_view text) {
+  std::vector<std::string> points;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t size = utf8_code_point_size(text, at);
+    points.emplace_back(text.substr(at, size));
+    at += size;
+  }
+  return points;
+}
+
 void Image::set_fill_amount(float amount) {
   m_fill_amount = std::isnan(amount) ? 0.0f : std::clamp(amount, 0.0f, 1.0f);
 }

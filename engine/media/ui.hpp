@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <glm/glm.hpp>
 
@@ -81,6 +82,12 @@ class Text : public Behaviour {
   /** Throws a RegistryError naming the value when it is not an alignment. */
   void set_alignment_name(std::string name);
 };
+
+/** The byte length of the UTF-8 code point that starts at `at` in `text` (1 to 4); a byte that starts no
+ *  complete, well-formed sequence counts as one of its own, so that stepping through any text ends. */
+std::size_t utf8_code_point_size(std::string_view text, std::size_t at);
+/** `text` cut into its UTF-8 code points, first to last, each 1 to 4 bytes (see utf8_code_point_size). */
+std::vector<std::string> utf8_code_points(std::string_view text);
 
 enum class ImageType { Simple, Filled };
 enum class FillMethod { Horizontal, Radial };

@@ -15,6 +15,7 @@
 #include "engine/media/ui.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/physics/rigid_body.hpp"
+#include "game/effects/spinner.hpp"
 #include "game/gameplay/cameras.hpp"
 #include "game/gameplay/mission_start.hpp"
 #include "game/gameplay/panels_handler.hpp"
@@ -321,6 +322,34 @@ void check_victory_panel_order(const PanelsHandler_ZR61& panels, std::vector<std
                     at(*victory), success->path()));
 }
 
+// A loading ring sets the game's time scale back to 1 when it starts: inside a dialog that stops the game, or
+// the loading panel shown over one, it would let play run on behind the dialog.
+void check_no_spinner_in_dialogs(const PanelsHandler_ZR61& panels, std::vector<std::string>& errors) {
+  const std::vector<const lp::GameObject*> dialogs = {panels.success.get(),
+                                                      panels.failed.get(),
+                                                      panels.timesup.get(),
+                                                      panels.gameover.get(),
+                                                      panels.paused.get(),
+                                                      panels.GetMoreNitros.get(),
+                                                      panels.DiagetHealth.get(),
+                                                      panels.DirectionPanal.get(),
+                                                      panels.DialogMission.get(),
+                                                      panels.Loadingpanelll.get(),
+                                                      panels.Victoryanimation_panel.get()};
+  for (const lp::GameObject* dialog : dialogs) {
+    if (!dialog) continue;
+    const auto check = [&](const lp::GameObject& o) {
+      if (o.get_component<SpinnerScript>())
+        errors.push_back(
+            fmt::format("{}: a SpinnerScript inside '{}' sets the time scale to 1 when it starts, so "
+                        "play would run on behind it; keep loading rings out of the gameplay dialogs",
+                        at(o), dialog->path()));
+    };
+    check(*dialog);
+    each_inside(*dialog, check);
+  }
+}
+
 void check_play_controls(const std::vector<const lp::GameObject*>& groups, std::vector<std::string>& errors) {
   std::function<void(const lp::GameObject&)> walk = [&](const lp::GameObject& o) {
     if (o.get_component<lp::Button>())
@@ -499,7 +528,10 @@ std::vector<std::string> check_gameplay_content(const Roots& roots) {
     if (level->Elevated_Game_Contents && !layouts.empty())
       check_parked_car_names(*level->Elevated_Game_Contents, layouts, errors);
   }
-  if (panels) check_victory_panel_order(*panels, errors);
+  if (panels) {
+    check_victory_panel_order(*panels, errors);
+    check_no_spinner_in_dialogs(*panels, errors);
+  }
   if (level)
     check_play_controls({level->gamecontrols.get(), level->ElevateButtons.get(), level->lftbtn.get(),
                          level->rghtbtn.get(), level->pauseButton.get(), panels ? panels->zoomSprite.get() : nullptr},

@@ -53,6 +53,8 @@ inline constexpr std::array<lp::Vec2, 2> k_hud_screens{lp::Vec2{1280, 720}, lp::
  *  - every button of the play controls (the level controller's gamecontrols, ElevateButtons, lftbtn, rghtbtn
  *    and pauseButton, and the dialog controller's zoomSprite) stays out of k_goal_area on each of
  *    k_hud_screens, and none of them draws a labelled shape (an Image with a Text child) that is not a Button;
+ *  - no SpinnerScript sits in a dialog of the dialog controller, its loading panel or its victory panel, or on
+ *    any object inside them;
  *  - every field a behaviour's class marks as required is set (a list: long enough, no empty entry);
  *  - each goal bay (Parking_ZR61, Parkingtwoo_ZR61, MissionComplete_ZR61) draws nothing on its own object and
  *    is seen through flat ("plane") meshes among its children, and a box child only where its own box collider

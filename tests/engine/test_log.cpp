@@ -1,4 +1,5 @@
 #include "engine/platform/log.hpp"
+#include "tests/support/temp_dir.hpp"
 
 #include <atomic>
 #include <fstream>
@@ -17,7 +18,7 @@ class LogTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::random_device random;
-    m_dir = fs::temp_directory_path() / ("lp-log-" + std::to_string(random()) + std::to_string(random()));
+    m_dir = lp::test::unique_temp_dir("lp-log");
     fs::create_directory(m_dir);
     lp::log::clear_memory();
   }

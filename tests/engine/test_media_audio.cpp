@@ -12,6 +12,7 @@
 #include "engine/media/audio_source.hpp"
 #include "engine/media/register.hpp"
 #include "engine/platform/log.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace fs = std::filesystem;
 
@@ -43,7 +44,7 @@ class AudioTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::random_device random;
-    m_content = fs::temp_directory_path() / ("lp-audio-" + std::to_string(random()) + std::to_string(random()));
+    m_content = lp::test::unique_temp_dir("lp-audio");
     fs::create_directories(m_content / "audio");
     write_wav(m_content / "audio" / "horn.wav", 0.5);
     write_wav(m_content / "audio" / "click.wav", 0.1);

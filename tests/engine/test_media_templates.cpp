@@ -18,6 +18,7 @@
 #include "engine/media/register.hpp"
 #include "engine/media/templates.hpp"
 #include "engine/platform/log.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace fs = std::filesystem;
 
@@ -45,7 +46,7 @@ class TemplateTest : public ::testing::Test {
         .field("spares", &Spawner::spares)
         .field("aim", &Spawner::aim);
     std::random_device random;
-    m_dir = fs::temp_directory_path() / ("lp-templates-" + std::to_string(random()));
+    m_dir = lp::test::unique_temp_dir("lp-templates");
     fs::create_directories(m_dir / "scenes");
     fs::create_directories(m_dir / "prefabs");
     lp::log::clear_memory();

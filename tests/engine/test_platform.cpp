@@ -15,6 +15,7 @@
 #include "engine/platform/desktop_launcher.hpp"
 #include "engine/platform/log.hpp"
 #include "engine/platform/platform.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace fs = std::filesystem;
 
@@ -221,7 +222,7 @@ TEST(Platform, KindNamesRoundTrip) {
 class DesktopOpener : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_dir = fs::temp_directory_path() / ("lp-opener-" + std::to_string(random()) + std::to_string(random()));
+    m_dir = lp::test::unique_temp_dir("lp-opener");
     fs::create_directories(m_dir);
     m_out = m_dir / "args.txt";
     setenv("LP_OPENER_OUT", m_out.c_str(), 1);

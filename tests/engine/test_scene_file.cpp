@@ -17,6 +17,7 @@
 #include "engine/core/game_object.hpp"
 #include "engine/core/registry.hpp"
 #include "engine/data/scene_builder.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace fs = std::filesystem;
 
@@ -97,7 +98,7 @@ class TempContent {
  public:
   TempContent() {
     std::random_device random;
-    m_dir = fs::temp_directory_path() / ("lp-scene-files-" + std::to_string(random()));
+    m_dir = lp::test::unique_temp_dir("lp-scene-files");
     fs::create_directories(m_dir / "scenes");
     fs::create_directories(m_dir / "prefabs");
   }

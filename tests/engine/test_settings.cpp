@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/platform/log.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace fs = std::filesystem;
 using lp::open_settings;
@@ -184,7 +185,7 @@ class SettingsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::random_device random;
-    m_dir = fs::temp_directory_path() / ("lp-settings-" + std::to_string(random()) + std::to_string(random()));
+    m_dir = lp::test::unique_temp_dir("lp-settings");
     lp::log::clear_memory();
   }
 
