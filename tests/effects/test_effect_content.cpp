@@ -10,35 +10,25 @@
 
 #include "engine/core/engine.hpp"
 #include "engine/core/game_object.hpp"
-#include "engine/core/object_path.hpp"
 #include "engine/core/registry.hpp"
-#include "engine/data/scene_file.hpp"
 #include "engine/media/ui.hpp"
 #include "game/effects/spinner.hpp"
 #include "game/effects/typewriter.hpp"
 #include "game/effects/victory_animation.hpp"
 #include "game/gameplay/content_checks.hpp"
 #include "game/register.hpp"
+#include "tests/game/gameplay_roots.hpp"
 
 namespace liftpark::test {
 namespace {
 
-using Roots = std::vector<std::unique_ptr<lp::GameObject>>;
-
 class EffectContent : public ::testing::Test {
  public:
   void SetUp() override {
-    lp::SceneFiles files(LP_CONTENT_DIR, lp::Registry::global());
-    std::vector<std::string> errors;
-    roots.clear();
-    files.build(k_gameplay_scene, roots, errors);
+    const std::vector<std::string> errors = build_gameplay_roots(roots);
     ASSERT_TRUE(errors.empty()) << errors.front();
   }
-  lp::GameObject& object(const std::string& path) {
-    lp::GameObject* o = lp::find_path(roots, path);
-    if (!o) throw std::runtime_error("no object " + path);
-    return *o;
-  }
+  lp::GameObject& object(const std::string& path) { return find(roots, path); }
   /** The errors that mention `needle`. */
   std::vector<std::string> errors_with(const std::string& needle) {
     std::vector<std::string> found;

@@ -11,7 +11,6 @@
 #include "addons/vehicle/vehicle_controller.hpp"
 #include "addons/vehicle/vehicle_keyboard_input.hpp"
 #include "engine/core/game_object.hpp"
-#include "engine/data/scene_file.hpp"
 #include "engine/media/audio_source.hpp"
 #include "engine/media/camera.hpp"
 #include "engine/media/mesh_renderer.hpp"
@@ -28,40 +27,16 @@
 #include "game/objectives/hit_parking_car.hpp"
 #include "game/objectives/mission_failed.hpp"
 #include "game/objectives/mobile_input.hpp"
+#include "tests/game/gameplay_roots.hpp"
 #include "tests/game_driving/driving_test_support.hpp"
 
 namespace liftpark::test {
 namespace {
 
-using Roots = std::vector<std::unique_ptr<lp::GameObject>>;
-
-lp::GameObject& find(const Roots& roots, const std::string& path) {
-  for (const auto& root : roots) {
-    lp::GameObject* o = root.get();
-    std::string rest = path;
-    const std::string first = rest.substr(0, rest.find('/'));
-    if (o->name() != first) continue;
-    rest = rest.size() > first.size() ? rest.substr(first.size() + 1) : "";
-    while (o && !rest.empty()) {
-      const std::string part = rest.substr(0, rest.find('/'));
-      rest = rest.size() > part.size() ? rest.substr(part.size() + 1) : "";
-      lp::GameObject* next = nullptr;
-      for (const auto& c : o->children())
-        if (c->name() == part) next = c.get();
-      o = next;
-    }
-    if (o) return *o;
-  }
-  throw std::runtime_error("no object " + path);
-}
-
 class ContentChecks : public ::testing::Test {
  public:
   void SetUp() override {
-    lp::SceneFiles files(LP_CONTENT_DIR, lp::Registry::global());
-    std::vector<std::string> errors;
-    roots.clear();
-    files.build(k_gameplay_scene, roots, errors);
+    const std::vector<std::string> errors = build_gameplay_roots(roots);
     ASSERT_TRUE(errors.empty()) << errors.front();
   }
   missionstart_ZR61& level() { return *find(roots, "Main Camera").get_component<missionstart_ZR61>(); }

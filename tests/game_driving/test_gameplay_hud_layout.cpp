@@ -13,10 +13,10 @@
 #endif
 
 #include "engine/core/game_object.hpp"
-#include "engine/data/scene_file.hpp"
 #include "engine/media/button.hpp"
 #include "engine/media/ui.hpp"
 #include "game/gameplay/content_checks.hpp"
+#include "tests/game/gameplay_roots.hpp"
 #include "tests/game_driving/driving_test_support.hpp"
 
 namespace liftpark::test {
@@ -47,9 +47,7 @@ class GameplayHudLayout : public DrivingTest {
  public:
   void SetUp() override {
     DrivingTest::SetUp();
-    lp::SceneFiles files(LP_CONTENT_DIR, lp::Registry::global());
-    std::vector<std::string> errors;
-    files.build(k_gameplay_scene, roots, errors);
+    const std::vector<std::string> errors = build_gameplay_roots(roots);
     ASSERT_TRUE(errors.empty()) << errors.front();
     for (const auto& root : roots)
       if (root->name() == "Canvas") canvas = root.get();
@@ -63,7 +61,7 @@ class GameplayHudLayout : public DrivingTest {
   }
   lp::Vec2 canvas_size(lp::Vec2 screen) const { return canvas->get_component<lp::Canvas>()->size_for_screen(screen); }
 
-  std::vector<std::unique_ptr<lp::GameObject>> roots;
+  Roots roots;
   lp::GameObject* canvas = nullptr;
 };
 
