@@ -7,7 +7,6 @@
 #include "engine/physics/collider.hpp"
 #include "game/lift/movers.hpp"
 #include "game/objectives/required.hpp"
-#include "game/objectives/win_steps.hpp"
 
 namespace liftpark {
 
@@ -56,7 +55,7 @@ bool ElevatorScript_ZR61::complete() const {
   // What each object must carry: the body its two movers, each wheel part its side's two, each column a
   // capsule.
   auto carries = [this](const lp::GameObject* o, bool has, const char* what) {
-    if (!has) win::report_absent(*this, k_class, std::string("no ") + what + " on '" + o->path() + "'");
+    if (!has) report_absent(*this, k_class, std::string("no ") + what + " on '" + o->path() + "'");
     return has;
   };
   lp::GameObject* body = LerpScript.get();

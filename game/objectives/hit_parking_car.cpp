@@ -6,7 +6,6 @@
 #include "engine/media/templates.hpp"
 #include "engine/media/ui.hpp"
 #include "engine/physics/rigid_body.hpp"
-#include "engine/platform/log.hpp"
 #include "game/gameplay/panels_handler.hpp"
 #include "game/objectives/mission_failed.hpp"
 #include "game/objectives/required.hpp"
@@ -55,8 +54,7 @@ bool HitParkingCar_ZR61::crash() {
   view->fixed_target = targetFixedPositionss;
   auto* body = game_object().get_component<lp::RigidBody>();
   if (!body) {
-    lp::log::warn("{} on '{}': no RigidBody on the car; the handling stops at this step", k_class,
-                  game_object().path());
+    report_absent(*this, k_class, "no RigidBody on the car");
     return false;
   }
   body->freeze();
@@ -69,8 +67,7 @@ lp::Routine HitParkingCar_ZR61::showMissionFailed() {
   if (!present(*this, k_class, "MainCamera", MainCamera)) co_return;
   auto* dialogs = MainCamera->get_component<PanelsHandler_ZR61>();
   if (!dialogs) {
-    lp::log::warn("{} on '{}': no PanelsHandler_ZR61 on MainCamera '{}'; the handling stops at this step", k_class,
-                  game_object().path(), MainCamera->path());
+    report_absent(*this, k_class, "no PanelsHandler_ZR61 on MainCamera '" + MainCamera->path() + "'");
     co_return;
   }
   dialogs->Dia_Failed();

@@ -1,9 +1,11 @@
 #include "game/objectives/mission_failed.hpp"
 
+#include <fmt/format.h>
+
 #include "addons/vehicle/vehicle_camera.hpp"
 #include "engine/core/registry.hpp"
-#include "engine/platform/log.hpp"
 #include "game/gameplay/panels_handler.hpp"
+#include "game/objectives/required.hpp"
 
 namespace liftpark {
 
@@ -12,8 +14,7 @@ constexpr const char* k_class = "MissionFaileddd_ZR61";
 }
 
 void report_not_on_main_camera(const lp::Behaviour& self, std::string_view class_name, std::string_view component) {
-  lp::log::warn("{} on '{}': no {} on the object tagged \"MainCamera\"; the handling stops at this step", class_name,
-                self.game_object().path(), component);
+  report_absent(self, class_name, fmt::format("no {} on the object tagged \"MainCamera\"", component));
 }
 
 void MissionFaileddd_ZR61::on_trigger_enter(lp::GameObject& other) {

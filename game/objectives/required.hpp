@@ -9,6 +9,10 @@
 
 namespace liftpark {
 
+/** Logs "CLASS on 'PATH': WHAT; the handling stops at this step": the one line every behaviour writes when a
+ *  step finds something it needs missing (a field, a tagged object, a component). */
+void report_absent(const lp::Behaviour& self, std::string_view class_name, std::string_view what);
+
 /** Logs "CLASS on 'PATH': FIELD is not set; the handling stops at this step". */
 void report_missing(const lp::Behaviour& self, std::string_view class_name, std::string_view field);
 

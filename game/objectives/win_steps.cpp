@@ -13,10 +13,6 @@
 
 namespace liftpark::win {
 
-void report_absent(const lp::Behaviour& self, std::string_view class_name, std::string_view what) {
-  lp::log::warn("{} on '{}': {}; the handling stops at this step", class_name, self.game_object().path(), what);
-}
-
 lp::GameObject* tagged(const lp::Behaviour& self, std::string_view class_name, std::string_view tag) {
   lp::GameObject* found = lp::engine().find_with_tag(tag);
   if (!found) report_absent(self, class_name, fmt::format("no active object tagged \"{}\"", tag));

@@ -11,15 +11,13 @@
 #include "engine/core/behaviour.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/object.hpp"
+#include "game/objectives/required.hpp"
 
 namespace lp {
 class Text;
 }
 
 namespace liftpark::win {
-
-/** Logs "CLASS on 'PATH': WHAT; the handling stops at this step". */
-void report_absent(const lp::Behaviour& self, std::string_view class_name, std::string_view what);
 
 /** The first active object tagged `tag`; null, reported, when there is none. */
 lp::GameObject* tagged(const lp::Behaviour& self, std::string_view class_name, std::string_view tag);
