@@ -10,9 +10,9 @@
 #include "engine/core/registry.hpp"
 #include "engine/core/scene_manager.hpp"
 #include "engine/core/settings.hpp"
-#include "engine/media/audio_source.hpp"
 #include "engine/platform/log.hpp"
 #include "game/ads/screen_ads.hpp"
+#include "game/menus/selection_entries.hpp"
 #include "game/state/stored_keys.hpp"
 #include "services/analytics/analytics.hpp"
 
@@ -57,7 +57,7 @@ void MainMenu_ZR61::on_start() {
 void MainMenu_ZR61::on_update() {
   // Every platform, on the key going down.
   if (!lp::engine().input().key_down(lp::Key::Escape)) return;
-  play_click();
+  play_screen_click(*this, buttonSound);
   lp::log::info("exit ad id:{}", ScreenAds::_interstitialOnExit.value_or(""));
   open_exit_dialog();
 }
@@ -87,34 +87,34 @@ void MainMenu_ZR61::shareText() {
 
 void MainMenu_ZR61::FeedBack() {
   read_bundle_identifier();
-  play_click();
+  play_screen_click(*this, buttonSound);
   open_menu_link(keys::BundleIdentifier, rate_link(BundleIdentifier));
 }
 
 void MainMenu_ZR61::MoreApps() {
-  play_click();
+  play_screen_click(*this, buttonSound);
   open_menu_link(keys::MoreApps, lp::engine().settings().get_string(keys::MoreApps, ""));
 }
 
 void MainMenu_ZR61::PrivacyPolicy() {
-  play_click();
+  play_screen_click(*this, buttonSound);
   open_menu_link(keys::PrivacyPolicy, lp::engine().settings().get_string(keys::PrivacyPolicy, ""));
 }
 
 void MainMenu_ZR61::Exit() {
   lp::log::info("SBB exit");
-  play_click();
+  play_screen_click(*this, buttonSound);
   open_exit_dialog();
 }
 
 void MainMenu_ZR61::ButtonYes() {
-  play_click();
+  play_screen_click(*this, buttonSound);
   lp::engine().platform().request_quit();
 }
 
 void MainMenu_ZR61::ButtonNo() {
   lp::log::info("HBB exit");
-  play_click();
+  play_screen_click(*this, buttonSound);
   lp::log::info("quit");
   show(dialogexit, false);
   show(play, true);
@@ -125,14 +125,6 @@ void MainMenu_ZR61::ButtonNo() {
 }
 
 // ---- helpers ----
-
-void MainMenu_ZR61::play_click() {
-  // A missing source costs the sound, never the button.
-  if (auto* source = game_object().get_component<lp::AudioSource>())
-    source->play_once(buttonSound);
-  else
-    lp::log::warn("MainMenu_ZR61 on '{}': no AudioSource for '{}'", game_object().path(), buttonSound);
-}
 
 void MainMenu_ZR61::open_exit_dialog() {
   show(dialogexit, true);

@@ -42,7 +42,6 @@ class MainMenu_ZR61 : public lp::Behaviour {
   void WatchVideo_getaReward() {}
 
  private:
-  void play_click();
   void open_exit_dialog();
   void read_bundle_identifier();
 };

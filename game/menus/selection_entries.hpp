@@ -1,5 +1,5 @@
 #pragma once
-// What the two selection screens share: the click on the screen's own audio source, and the entries of a
+// What the menu screens share: the click on the screen's own audio source, and the entries of a
 // list that unlock (an entry is a button on its own object with a lock marker among its children). An entry
 // without its marker still unlocks its button and an empty slot is skipped; either is logged once per visit,
 // and `liftpark --check-content` reports both from the scene file.
