@@ -45,12 +45,7 @@ class DrivingTest : public ::testing::Test {
 
   static lp::BoxCollider& box(lp::GameObject& o, const lp::Vec3& size) { return lp::testing::box(o, size); }
 
-  lp::GameObject& ground() {
-    lp::GameObject& g = m_engine.create_object("Ground");
-    g.transform().set_position({0, -0.5f, 0});
-    box(g, {400, 1, 400});
-    return g;
-  }
+  lp::GameObject& ground() { return lp::testing::flat_ground(m_engine); }
 
   /** A 1200 kg car standing on flat ground, with the package's keyboard input and the game's touch input. */
   lp::VehicleController& car(const std::string& name, const lp::Vec3& at = {0, 0.7f, 0},

@@ -27,9 +27,7 @@ class LiftWheels : public ::testing::TestWithParam<Case> {
 };
 
 TEST_P(LiftWheels, AMoverSlidesTheWheelAsideOnAStandingCar) {
-  lp::GameObject& ground = m_engine.create_object("Ground");
-  ground.transform().set_position({0, -0.5f, 0});
-  lp::testing::box(ground, {100, 1, 100});
+  lp::testing::flat_ground(m_engine, 100);
 
   lp::GameObject& car = m_engine.create_object("car");
   car.transform().set_position({0, 0.7f, 0});

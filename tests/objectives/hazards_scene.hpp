@@ -36,9 +36,7 @@ class HazardScene : public ::testing::Test {
     TimeManager_ZR61::isTimeOver = false;
     HitParkingCar_ZR61::reset_hits();
     CheckpointController_ZR61::currentcheckpoint = 0;
-    lp::GameObject& ground = m_engine.create_object("Ground");
-    ground.transform().set_position({0, -0.5f, 0});
-    lp::testing::box(ground, {400, 1, 400});
+    lp::testing::flat_ground(m_engine);
 
     camera = &m_engine.create_object("Main Camera");
     camera->set_tag("MainCamera");

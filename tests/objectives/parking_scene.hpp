@@ -72,9 +72,7 @@ class ParkingScene : public ::testing::Test {
     m_engine.settings().set_int("SelectedPlayer", 0);
     m_engine.settings().set_int("PreviousPlayer", 0);
 
-    lp::GameObject& ground = m_engine.create_object("Ground");
-    ground.transform().set_position({0, -0.5f, 0});
-    lp::testing::box(ground, {400, 1, 400});
+    lp::testing::flat_ground(m_engine);
 
     camera = &m_engine.create_object("Main Camera");
     camera->set_tag("MainCamera");

@@ -20,6 +20,15 @@ inline BoxCollider& box(GameObject& o, const Vec3& size) {
   return b;
 }
 
+/** "Ground": a flat static box `size` wide and deep and 1 thick, its top at height 0, where a test car at 0.7 m
+ *  stands on its wheels. */
+inline GameObject& flat_ground(Engine& engine, float size = 400) {
+  GameObject& g = engine.create_object("Ground");
+  g.transform().set_position({0, -0.5f, 0});
+  box(g, {size, 1, size});
+  return g;
+}
+
 /** A car with its chassis centre at `position`: at 0.7 m above flat ground its wheels touch at full
  *  extension. Inputs, if any, go on after the controller. */
 inline VehicleController& make_test_car(Engine& engine, const std::string& name, const Vec3& position,
