@@ -136,11 +136,14 @@ TEST_F(ContentChecks, EachBreakIsReportedByObjectAndField) {
        },
        "the Dummytruck 'Vehicles/Dummytruck' is in a slot"},
       {"a car of myCars without a body",
-       [](ContentChecks& t) { t.level().myCars.push_back(lp::Ref<lp::GameObject>(&find(t.roots, "Markers/L1CP1"))); },
-       "field 'missionstart_ZR61.myCars[5]': 'Markers/L1CP1' has no RigidBody"},
+       [](ContentChecks& t) {
+         t.level().myCars.push_back(
+             lp::Ref<lp::GameObject>(&find(t.roots, "Elevated_Game_Contents/Levels/PPL1/Markers/L1CP1")));
+       },
+       "field 'missionstart_ZR61.myCars[5]': 'Elevated_Game_Contents/Levels/PPL1/Markers/L1CP1' has no RigidBody"},
       {"the keyboard input before the touch input",
        [](ContentChecks& t) {
-         lp::GameObject& car = find(t.roots, "Markers/L6CP1");
+         lp::GameObject& car = *t.roots.emplace_back(std::make_unique<lp::GameObject>("Car blue_3"));
          car.add_component<lp::RigidBody>();
          car.add_component<lp::VehicleController>();
          car.add_component<lp::VehicleKeyboardInput>();
@@ -148,7 +151,7 @@ TEST_F(ContentChecks, EachBreakIsReportedByObjectAndField) {
          add_kit(t, car);
          t.level().car3 = lp::Ref<lp::GameObject>(&car);
        },
-       "field 'missionstart_ZR61.car3': 'Markers/L6CP1': its components must run VehicleController, then "
+       "field 'missionstart_ZR61.car3': 'Car blue_3': its components must run VehicleController, then "
        "Vechiclemmobileinputs, then VehicleKeyboardInput"},
       {"a car's touch input pointed elsewhere",
        [](ContentChecks& t) {
@@ -184,7 +187,9 @@ TEST_F(ContentChecks, EachBreakIsReportedByObjectAndField) {
        "object 'Canvas/Loadingpanelll': the victory panel draws over the success dialog 'Canvas/success', "
        "which opens while it is still shown; put it before the dialog"},
       {"a fader without an image or sprite",
-       [](ContentChecks& t) { find(t.roots, "Markers/L1CP1").add_component<ScreenFader_ZR61>(); },
+       [](ContentChecks& t) {
+         find(t.roots, "Elevated_Game_Contents/Levels/PPL1/Markers/L1CP1").add_component<ScreenFader_ZR61>();
+       },
        "ScreenFader_ZR61 needs exactly one of an Image and a SpriteRenderer on its object (it has neither)"},
       {"a fader with both",
        [](ContentChecks& t) {
@@ -314,7 +319,7 @@ TEST_F(ContentChecks, EachBreakIsReportedByObjectAndField) {
       EXPECT_TRUE(errors.empty()) << errors.front();
       continue;
     }
-    ASSERT_EQ(errors.size(), 1u) << (errors.empty() ? std::string("no error") : errors.front());
+    ASSERT_EQ(errors.size(), 1u) << (errors.empty() ? std::string("no error") : errors.back());
     EXPECT_NE(errors[0].find(b.expected), std::string::npos) << errors[0];
   }
 }
