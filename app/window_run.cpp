@@ -193,6 +193,8 @@ void add_window_commands(Automation& automation, lp::render::Window& window) {
   automation.add_query("frametime submit", 0, [times](Automation&, const auto&) {
     return format_number(static_cast<float>(times().submit_ms));
   });
+  automation.add_query("frametime cpu", 0,
+                       [times](Automation&, const auto&) { return format_number(static_cast<float>(times().cpu_ms)); });
   automation.add_query("drawn objects", 0,
                        [&window](Automation&, const auto&) { return std::to_string(window.scene_stats().objects); });
 }

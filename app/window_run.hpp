@@ -51,8 +51,8 @@ void use_window_platform(lp::Engine& engine, lp::render::Window& window, bool at
 /** Undoes use_window_platform, before the window goes. */
 void forget_window_platform(lp::Engine& engine);
 
-/** Makes each of the script's frames a drawn one and adds `screenshot FILE`, `frametime`, `frametime submit`
- *  and `drawn objects`. */
+/** Makes each of the script's frames a drawn one and adds `screenshot FILE`, `frametime`, `frametime submit`,
+ *  `frametime cpu` and `drawn objects`. */
 void add_window_commands(Automation& automation, lp::render::Window& window);
 
 }  // namespace liftpark_app

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <ctime>
 #include <string_view>
 #include <vector>
 
@@ -35,6 +36,13 @@ const char* const k_fonts[] = {
 using Clock = std::chrono::steady_clock;
 
 double ms_since(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
+
+// The processor time of every thread of the process so far, in milliseconds.
+double process_cpu_ms() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
 
 // While SDL looks for a display it tries the Wayland client library, which prints to standard error when it
 // finds none ("XDG_RUNTIME_DIR is invalid or not set" on every start without a display). The player hears
@@ -192,12 +200,14 @@ bool Window::draw(const Engine& engine) {
   const Vec2 pixels = pixel_size();
   if (pixels.x <= 0 || pixels.y <= 0 || (SDL_GetWindowFlags(m_window) & SDL_WINDOW_MINIMIZED)) return false;
   const auto start = Clock::now();
+  const double cpu_start = process_cpu_ms();
   render(engine, static_cast<int>(pixels.x), static_cast<int>(pixels.y));
   const double submit = ms_since(start);
   glFinish();
   const double total = ms_since(start);
   m_draw_ms[m_timed % k_timed_frames] = total;
   m_submit_ms[m_timed % k_timed_frames] = submit;
+  m_cpu_ms[m_timed % k_timed_frames] = process_cpu_ms() - cpu_start;
   ++m_timed;
   SDL_GL_SwapWindow(m_window);
   return true;
@@ -301,9 +311,11 @@ FrameTimes Window::frame_times() const {
   for (std::size_t i = 0; i < t.frames; ++i) {
     t.draw_ms += m_draw_ms[i];
     t.submit_ms += m_submit_ms[i];
+    t.cpu_ms += m_cpu_ms[i];
   }
   t.draw_ms /= static_cast<double>(t.frames);
   t.submit_ms /= static_cast<double>(t.frames);
+  t.cpu_ms /= static_cast<double>(t.frames);
   return t;
 }
 
