@@ -122,19 +122,26 @@ const char* k_shadow_fs = R"(#version 330 core
 void main() {}
 )";
 
+// The ray from the camera through each corner of one triangle over the whole view. The far plane's point
+// in homogeneous coordinates is linear across the screen, and so is the camera-relative ray scaled by its
+// w (which a perspective keeps positive), so interpolated it only needs normalizing per pixel.
 const char* k_sky_vs = R"(#version 330 core
-out vec2 v_ndc;
+uniform mat4 u_inverse_view_proj;
+uniform vec3 u_camera;
+out vec3 v_ray;
 void main() {
   vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-  v_ndc = p;
+  vec4 w = u_inverse_view_proj * vec4(p, 1.0, 1.0);
+  v_ray = w.xyz - u_camera * w.w;
   gl_Position = vec4(p, 1.0, 1.0);  // on the far plane: only where nothing else was drawn
 }
 )";
 
+// Every pixel the world leaves empty pays for this, and a software rasteriser works out both sides of a
+// choice: so one power picks its exponent and its far colour by the side of the horizon, and the sun's
+// powers are repeated squares.
 const char* k_sky_fs = R"(#version 330 core
-in vec2 v_ndc;
-uniform mat4 u_inverse_view_proj;
-uniform vec3 u_camera;
+in vec3 v_ray;
 uniform vec3 u_zenith;
 uniform vec3 u_horizon;
 uniform vec3 u_ground;
@@ -142,12 +149,18 @@ uniform vec3 u_sun_dir;
 uniform float u_glow;
 out vec4 out_color;
 void main() {
-  vec4 w = u_inverse_view_proj * vec4(v_ndc, 1.0, 1.0);
-  vec3 dir = normalize(w.xyz / w.w - u_camera);
-  vec3 c = dir.y >= 0.0 ? mix(u_horizon, u_zenith, pow(dir.y, 0.55))
-                        : mix(u_horizon, u_ground, pow(min(-dir.y * 4.0, 1.0), 0.7));
+  vec3 dir = normalize(v_ray);
+  bool up = dir.y >= 0.0;
+  float t = up ? dir.y : min(-dir.y * 4.0, 1.0);
+  vec3 c = mix(u_horizon, up ? u_zenith : u_ground, pow(t, up ? 0.55 : 0.7));
   float s = max(dot(dir, -u_sun_dir), 0.0);
-  c += u_glow * (0.22 * pow(s, 10.0) + 1.2 * pow(s, 900.0)) * vec3(1.0, 0.92, 0.75);
+  float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4, s10 = s8 * s2;
+  float s128 = s8 * s8;  // s^16
+  s128 *= s128;          // s^32
+  s128 *= s128;          // s^64
+  s128 *= s128;          // s^128
+  float s256 = s128 * s128, s512 = s256 * s256;
+  c += u_glow * (0.22 * s10 + 1.2 * (s512 * s256 * s128 * s4)) * vec3(1.0, 0.92, 0.75);
   out_color = vec4(c, 1.0);
 }
 )";
