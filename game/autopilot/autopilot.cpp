@@ -168,6 +168,7 @@ void Autopilot::next_step() {
   ++m_step;
   m_step_time = 0;
   m_stopping = false;
+  m_heading_known = false;
   m_want.fill({});
   m_steer = 0;
   m_pedal = 0;
@@ -251,10 +252,27 @@ void Autopilot::steer_and_drive(const Aim& aim, lp::GameObject& car) {
     const float side = glm::dot(dir, flat(pose.right()));
     error = std::atan2(side, glm::dot(dir, lead)) * k_degrees;
   }
-  const float size = std::abs(error);
-  if (size >= k_steer_on)
-    m_steer = error > 0 ? 1 : -1;
-  else if (size <= k_steer_off)
+  // Where the error will be a moment from now at the rate the car turns: the wheels come back and the car
+  // stops turning only after a button is let go, so waiting for the error itself to close overshoots and
+  // weaves.
+  const lp::Vec3 ahead = flat(pose.forward());
+  const float heading = std::atan2(ahead.x, ahead.z) * k_degrees;
+  const double dt = lp::engine().clock().delta();
+  float turn_rate = 0;  // degrees per second, + to the right
+  if (m_heading_known && dt > 0) {
+    float turned = heading - m_heading;
+    if (turned > 180) turned -= 360;
+    if (turned < -180) turned += 360;
+    turn_rate = static_cast<float>(turned / dt);
+  }
+  m_heading = heading;
+  m_heading_known = true;
+  // Backing up, the rear's heading turns the other way round to the car's own.
+  const float closing = aim.reverse ? -turn_rate : turn_rate;
+  const float predicted = error - closing * k_steer_lookahead;
+  if (std::abs(predicted) >= k_steer_on && (m_steer == 0 || (predicted > 0) == (m_steer > 0)))
+    m_steer = predicted > 0 ? 1 : -1;
+  else if (std::abs(predicted) <= k_steer_off || (m_steer != 0 && (predicted > 0) != (m_steer > 0)))
     m_steer = 0;
   m_want[Steer] = m_steer > 0 ? k_right : m_steer < 0 ? k_left : "";
 
