@@ -1,8 +1,8 @@
 // Every Elevated setup of the gameplay scene can be won through the real physics inside its 40 s countdown
 // with GAS alone, held from the start: each car of a two-car level runs into its spot's kerb and the next one
 // takes over, the truck stops at its bay's wall with the whole truck in the zone and the ship at its berth.
-// The chain levels wind through their gates, so they are driven with the steering buttons along the way
-// points their group lays out, and win with 10 s left. No parked car is touched on the way.
+// The chain levels wind through their gates; the autopilot suite steers those along their routes. No parked
+// car is touched on the way.
 
 #include <cmath>
 #include <functional>
@@ -13,8 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include "addons/vehicle/vehicle_controller.hpp"
-#include "addons/vehicle/vehicle_manager.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/object_path.hpp"
 #include "engine/core/registry.hpp"
@@ -73,7 +71,7 @@ class ElevatedLevel : public ::testing::TestWithParam<int> {
   lp::SceneFiles m_files{LP_CONTENT_DIR, lp::Registry::global()};
 };
 
-/** The setups won by GAS alone: all but the chain levels, whose gates wind (ChainLevel drives those). */
+/** The setups won by GAS alone: all but the chain levels, whose gates wind (the autopilot suite wins those). */
 class GasAloneLevel : public ElevatedLevel {};
 
 std::vector<int> straight_setups() {
@@ -96,82 +94,6 @@ TEST_P(GasAloneLevel, GasAloneWinsInsideTheCountdown) {
   RecordProperty("seconds_to_win", std::to_string(took));
   EXPECT_EQ(HitParkingCar_ZR61::counter, 0) << "a parked car was hit on the way";
 }
-
-/** The chain levels' layouts (levels 7, 9, 11 and 13), each with the way points its two cars drive. */
-class ChainLevel : public ElevatedLevel {
- protected:
-  std::string group() const {
-    switch (GetParam()) {
-      case 7:
-        return "Elevated_Game_Contents/Levels/PPL8N";
-      case 9:
-        return "Elevated_Game_Contents/Levels/PPL10N";
-      case 11:
-        return "Elevated_Game_Contents/Levels/PPL11N";
-      default:
-        return "Elevated_Game_Contents/Levels/PPL8";
-    }
-  }
-  /** Holds or lets go of one of the on-screen driving buttons, as a finger would. */
-  void hold(const std::string& name, bool down) {
-    lp::Button& b = button("Canvas/gamecontrols/" + name);
-    if (down && !b.pressed()) b.press();
-    if (!down && b.pressed()) b.release();
-  }
-  /** One frame of driving the current car toward the way point it is due at: steer toward it, keep near a
-   *  walking-pace cruise, and push on past the last one into the bay's kerb. */
-  void drive_frame() {
-    const auto& manager = *object("VManager").get_component<lp::VehicleManager>();
-    const lp::GameObject* car = manager.vehicle_objects.at(static_cast<size_t>(manager.default_vehicle)).get();
-    const auto& level = *object("Main Camera").get_component<missionstart_ZR61>();
-    if (car != m_car) {
-      m_car = car;
-      m_step = 0;
-      hold("Left", false);
-      hold("Right", false);
-      hold("Gas", false);
-    }
-    const lp::GameObject& route = object(group() + (car == level.car3.get() ? "/Routes/car3" : "/Routes/car4"));
-    const auto& steps = route.children();
-    const lp::Vec3 at = car->transform().position();
-    lp::Vec3 to = steps.at(m_step)->transform().position() - at;
-    to.y = 0;
-    if (m_step + 1 < steps.size() && glm::length(to) < 2.0f) {
-      ++m_step;
-      to = steps.at(m_step)->transform().position() - at;
-      to.y = 0;
-    }
-    const lp::Vec3 ahead = car->transform().forward();
-    const float turn = std::atan2(ahead.z * to.x - ahead.x * to.z, ahead.x * to.x + ahead.z * to.z);
-    hold("Right", turn > 0.05f);
-    hold("Left", turn < -0.05f);
-    const float speed = car->get_component<lp::VehicleController>()->speed();
-    const float cruise = m_step + 1 < steps.size() ? 6.5f : 4.0f;
-    hold("Gas", speed < cruise);
-  }
-
-  const lp::GameObject* m_car = nullptr;
-  size_t m_step = 0;
-};
-
-TEST_P(ChainLevel, SteeredDriveAlongTheGatesWinsWithTenSecondsLeft) {
-  const auto over = [&] { return active("Canvas/success") || active("Canvas/failed") || active("Canvas/timesup"); };
-  double parked = -1;
-  for (int n = 0; n <= static_cast<int>(k_countdown / k_frame) && !over(); ++n) {
-    if (parked < 0 && active("Canvas/Victoryanimation_panel")) parked = n * k_frame;
-    if (parked < 0) drive_frame();
-    m_engine.frame(k_frame);
-  }
-  EXPECT_TRUE(active("Canvas/success")) << "no win within " << k_countdown << " s";
-  EXPECT_FALSE(active("Canvas/failed"));
-  EXPECT_FALSE(active("Canvas/timesup"));
-  EXPECT_GT(parked, 0) << "the last car never parked";
-  EXPECT_LE(parked, k_countdown - 10) << "parked " << parked << " s after the start";
-  RecordProperty("seconds_to_park", std::to_string(parked));
-  EXPECT_EQ(HitParkingCar_ZR61::counter, 0) << "a parked car was hit on the way";
-}
-
-INSTANTIATE_TEST_SUITE_P(TwoCarChains, ChainLevel, ::testing::Values(7, 9, 11, 13));
 
 // Where a level puts its vehicles, each stands clear of every goal, zone, checkpoint and parked car: a box a
 // little larger than its chassis, at its pose after the start, meets none of them.
