@@ -29,6 +29,9 @@ constexpr const char* k_lift_down = "Canvas/ElevateButtons/Down";
 // pedal only beyond aim + k_brake_above, so that the car coasts near its aim instead of pumping the pedals.
 constexpr float k_gas_below = 0.4f;
 constexpr float k_brake_above = 1.5f;
+// Turns: beyond this heading error (degrees) the speed aimed at comes down, to no less than k_corner_speed.
+constexpr float k_corner_from = 20;
+constexpr float k_corner_speed = 3;  // m/s
 // How hard "stop" plans to brake on its way in, m/s².
 constexpr float k_stop_deceleration = 2.5f;
 
@@ -276,14 +279,19 @@ void Autopilot::steer_and_drive(const Aim& aim, lp::GameObject& car) {
     m_steer = 0;
   m_want[Steer] = m_steer > 0 ? k_right : m_steer < 0 ? k_left : "";
 
+  // Into a sharp turn slowly, as a driver would: the further the target lies off the nose, the lower the
+  // speed, down to a walking pace for a point abeam or behind.
+  float speed = aim.speed;
+  if (std::abs(error) > k_corner_from)
+    speed = std::min(speed, std::max(k_corner_speed, speed * (1 - (std::abs(error) - k_corner_from) / 90)));
   // Speed along the way it should go.
   const float v = forward_speed(car) * (aim.reverse ? -1.0f : 1.0f);
   const int go = aim.reverse ? -1 : 1;
-  if (v < aim.speed - k_gas_below)
+  if (v < speed - k_gas_below)
     m_pedal = go;
-  else if (v > aim.speed + k_brake_above)
+  else if (v > speed + k_brake_above)
     m_pedal = -go;
-  else if ((m_pedal == go && v >= aim.speed) || (m_pedal == -go && v <= aim.speed))
+  else if ((m_pedal == go && v >= speed) || (m_pedal == -go && v <= speed))
     m_pedal = 0;
   m_want[Drive] = m_pedal > 0 ? k_gas : m_pedal < 0 ? k_brake : "";
   m_want[Lift].clear();
