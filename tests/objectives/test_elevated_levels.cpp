@@ -152,7 +152,7 @@ const std::vector<HaulDrive>& haul_drives() {
       // The channel's bend to the left and back, between the banks' failure zones, to the berth.
       {"L4Data",
        {3, 10, 17, 24, 31},
-       {{0, "Gas", true}, {2.6, "Left", true}, {3.9, "Left", false}, {4.5, "Right", true}, {5.9, "Right", false}}},
+       {{0, "Gas", true}, {2.0, "Left", true}, {3.4, "Left", false}, {3.9, "Right", true}, {5.4, "Right", false}}},
   };
   return drives;
 }
