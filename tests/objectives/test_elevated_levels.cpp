@@ -21,6 +21,7 @@
 #include "engine/media/button.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/physics/physics_world.hpp"
+#include "game/autopilot/route.hpp"
 #include "game/gameplay/mission_start.hpp"
 #include "game/gameplay/time_manager.hpp"
 #include "game/gameplay/vehicle_manager.hpp"
@@ -120,11 +121,12 @@ class RoutedLevel : public ElevatedLevel {
     if (route != m_route) m_route = route, m_step = 0;
     if (!route || m_step >= route->children().size()) return;
     const lp::GameObject& step = *route->children()[m_step];
-    const std::string& kind = step.name();
-    const bool back = kind.rfind("Reverse", 0) == 0, push = kind.rfind("Push", 0) == 0;
+    const auto* what = step.get_component<RouteStep>();
+    const StepAction kind = what ? what->kind() : StepAction::Drive;
+    const bool back = kind == StepAction::Reverse, push = kind == StepAction::Push;
     lp::Vec3 to = step.transform().position() - car->transform().position();
     to.y = 0;
-    if (!push && glm::length(to) < k_reach) {
+    if (!push && glm::length(to) < (what ? what->radius : RouteStep::k_default_radius)) {
       ++m_step;
       return;
     }
@@ -140,7 +142,7 @@ class RoutedLevel : public ElevatedLevel {
     hold("Brake", back && speed > -k_back);
   }
 
-  static constexpr float k_reach = 1.5f, k_dead_band = 0.05f, k_cruise = 6, k_back = 3;
+  static constexpr float k_dead_band = 0.05f, k_cruise = 6, k_back = 3;
   lp::GameObject* m_route = nullptr;
   std::size_t m_step = 0;
 };
