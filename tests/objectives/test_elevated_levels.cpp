@@ -1,10 +1,9 @@
-// Every Elevated setup of the gameplay scene can be won through the real physics inside its 40 s countdown
-// with GAS alone, held from the start: each car of a two-car level runs into its spot's kerb and the next one
-// takes over, the chain's checkpoint shows its first spot, the truck stops at its bay's wall with the whole
-// truck in the zone and the ship at its berth. No parked car is touched on the way.
+// The Elevated setups whose goals lie straight ahead can be won through the real physics inside their 40 s
+// countdown with GAS alone, held from the start: each car of a two-car level runs into its spot's kerb and
+// the next one takes over, the chain's checkpoint shows its first spot, the truck stops at its bay's wall
+// with the whole truck in the zone and the ship at its berth. No parked car is touched on the way.
 
 #include <cmath>
-#include <cstddef>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -12,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include "addons/vehicle/vehicle_controller.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/object_path.hpp"
 #include "engine/core/registry.hpp"
@@ -21,10 +19,7 @@
 #include "engine/media/button.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/physics/physics_world.hpp"
-#include "game/autopilot/route.hpp"
 #include "game/gameplay/mission_start.hpp"
-#include "game/gameplay/time_manager.hpp"
-#include "game/gameplay/vehicle_manager.hpp"
 #include "game/objectives/checkpoints.hpp"
 #include "game/objectives/finish.hpp"
 #include "game/objectives/hit_parking_car.hpp"
@@ -74,7 +69,7 @@ class ElevatedLevel : public ::testing::TestWithParam<int> {
   lp::SceneFiles m_files{LP_CONTENT_DIR, lp::Registry::global()};
 };
 
-/** The setups won by driving straight up to the goal (the others have turns and reverses: see below). */
+/** The setups won by driving straight up to the goal. */
 class StraightDriveLevel : public ElevatedLevel {};
 
 TEST_P(StraightDriveLevel, GasAloneWinsInsideTheCountdown) {
@@ -91,84 +86,8 @@ TEST_P(StraightDriveLevel, GasAloneWinsInsideTheCountdown) {
   EXPECT_EQ(HitParkingCar_ZR61::counter, 0) << "a parked car was hit on the way";
 }
 
-/** The layouts shared by a two-car chain and the lone ambulance: each is driven along its route, the player's
- *  car steered with the on-screen buttons as a finger would. */
-class RoutedLevel : public ElevatedLevel {
- protected:
-  /** The route of the car being driven, from the shown group's `Routes`, or null. */
-  lp::GameObject* route_of(const lp::GameObject& car) const {
-    const auto& level = *object("Main Camera").get_component<missionstart_ZR61>();
-    const char* name = &car == level.car1.get()   ? "car1"
-                       : &car == level.car2.get() ? "car2"
-                       : &car == level.ambu.get() ? "ambu"
-                                                  : nullptr;
-    if (!name) return nullptr;
-    for (const char* group : {"PPL1", "PPL6", "PPL5N", "PPL7N"}) {
-      const std::string at = std::string("Elevated_Game_Contents/Levels/") + group;
-      if (active(at)) return lp::find_path(m_engine.roots(), at + "/Routes/" + name);
-    }
-    return nullptr;
-  }
-  void hold(const char* name, bool on) {
-    lp::Button& b = button(std::string("Canvas/gamecontrols/") + name);
-    if (b.pressed() != on) on ? (void)b.press() : (void)b.release();
-  }
-  /** One frame of driving: steer toward the current step, hold forward or back to keep a walking pace. */
-  void drive_step() {
-    auto* manager = VehicleManager_ZR61::find("test");
-    lp::GameObject* car = manager ? manager->current_object() : nullptr;
-    lp::GameObject* route = car ? route_of(*car) : nullptr;
-    if (route != m_route) m_route = route, m_step = 0;
-    if (!route || m_step >= route->children().size()) return;
-    const lp::GameObject& step = *route->children()[m_step];
-    const auto* what = step.get_component<RouteStep>();
-    const StepAction kind = what ? what->kind() : StepAction::Drive;
-    const bool back = kind == StepAction::Reverse, push = kind == StepAction::Push;
-    lp::Vec3 to = step.transform().position() - car->transform().position();
-    to.y = 0;
-    if (!push && glm::length(to) < (what ? what->radius : RouteStep::k_default_radius)) {
-      ++m_step;
-      return;
-    }
-    const float speed = car->get_component<lp::VehicleController>()->speed();
-    const lp::Vec3 lead = back ? -car->transform().forward() : car->transform().forward();
-    const float off = std::atan2(lead.z * to.x - lead.x * to.z, lead.x * to.x + lead.z * to.z);
-    // Backing up, the wheels turn the rear the other way; while still rolling the wrong way, straight.
-    const bool rolling_right_way = back ? speed < 0.3f : speed > -0.3f;
-    const float turn = !rolling_right_way ? 0.0f : back ? -off : off;
-    hold("Right", turn > k_dead_band);
-    hold("Left", turn < -k_dead_band);
-    hold("Gas", !back && speed < k_cruise);
-    hold("Brake", back && speed > -k_back);
-  }
-
-  static constexpr float k_dead_band = 0.05f, k_cruise = 6, k_back = 3;
-  lp::GameObject* m_route = nullptr;
-  std::size_t m_step = 0;
-};
-
-TEST_P(RoutedLevel, DrivenAlongItsRouteWinsWithTenSecondsLeft) {
-  auto& countdown = *object("Main Camera").get_component<TimeManager_ZR61>();
-  double left_at_win = -1;
-  const auto outcome = [&] {
-    if (left_at_win < 0 && !countdown.enabled()) left_at_win = countdown.timeToCompleteLevel;
-    return active("Canvas/success") || active("Canvas/failed") || active("Canvas/timesup");
-  };
-  for (int n = 0; n <= static_cast<int>((k_countdown + 12) / k_frame) && !outcome(); ++n) {
-    drive_step();
-    m_engine.frame(k_frame);
-  }
-  EXPECT_TRUE(active("Canvas/success")) << "no win; the route stood at step " << m_step;
-  EXPECT_FALSE(active("Canvas/failed"));
-  EXPECT_FALSE(active("Canvas/timesup"));
-  EXPECT_GE(left_at_win, 10) << "the goal was met with " << left_at_win << " s left";
-  RecordProperty("seconds_left", std::to_string(left_at_win));
-  EXPECT_EQ(HitParkingCar_ZR61::counter, 0) << "a parked car was hit on the way";
-}
-
-// Set 1 positions 0, 2, 4, 6, the ambulance set and the helicopter and tank sets.
-INSTANTIATE_TEST_SUITE_P(ChainAndAmbulanceLayouts, RoutedLevel,
-                         ::testing::Values(0, 2, 4, 6, 14, 16, 18, 20, 21, 23, 25, 27, 28, 30, 32, 34));
+// The layouts shared by a two-car chain and the lone ambulance (levels 0, 2, 4, 6, 14, 16, 18, 20, 21, 23, 25,
+// 27, 28, 30, 32 and 34) have turns and a reverse: the autopilot suite drives them along their routes.
 INSTANTIATE_TEST_SUITE_P(Straight, StraightDriveLevel,
                          ::testing::Values(1, 3, 5, 7, 8, 9, 10, 11, 12, 13, 15, 17, 19, 22, 24, 26, 29, 31, 33));
 
