@@ -67,6 +67,8 @@ class AutopilotDriver : public ::testing::Test {
     button("Right", m, "Controlshorizontal", "OnBtnRightPress", "OnBtnRightRelease");
     button("Brake", m, "Controlsvertical", "OnBtnLeftPress", "OnBtnLeftRelease");
     button("Gas", m, "Controlsvertical", "OnBtnRightPress", "OnBtnRightRelease");
+    lp::GameObject& lift = m_engine.create_object("ElevateButtons", &canvas);
+    m_lift_up = m_engine.create_object("Up", &lift).add_component<lp::Button>();
     frames(30);  // the manager starts and the cars settle on their wheels
   }
   void TearDown() override {
@@ -133,6 +135,7 @@ class AutopilotDriver : public ::testing::Test {
   lp::VehicleController* m_car2 = nullptr;
   VehicleManager_ZR61* m_manager = nullptr;
   lp::GameObject* m_controls = nullptr;
+  lp::Button* m_lift_up = nullptr;
 };
 
 // A point ahead to one side: the driver steers to that side, straightens out without weaving and gets within
@@ -223,6 +226,22 @@ TEST_F(AutopilotDriver, TakesTheRouteOfTheCarHandedOverAndWaitsWhileTheControlsA
   ASSERT_TRUE(run_until([&] { return pilot.step_index() < 0; }, 20)) << "car2 at " << at(*m_car2).z;
   EXPECT_LE(flat_distance(at(*m_car2), {12, 0, 30}), RouteStep::k_default_radius);
   EXPECT_EQ(lp::log::count_containing("autopilot: no route"), 0u);
+}
+
+// A lift step holds the lift's button for its seconds (its click, the lift's handler, comes as it is let
+// go), with the car's own buttons let go.
+TEST_F(AutopilotDriver, HoldsTheLiftButtonForItsSeconds) {
+  route("car1", {{StepAction::Drive, {0, 0, 6}}, {StepAction::LiftUp, {0, 0, 6}, 1.5f, 1}});
+  Autopilot& pilot = Autopilot::attach(m_engine);
+  ASSERT_TRUE(run_until([&] { return pilot.step_index() == 1; }, 10));
+  int held = 0;
+  ASSERT_TRUE(run_until([&] { return pilot.step_index() < 0; }, 3,
+                        [&] {
+                          held += m_lift_up->pressed();
+                          for (const char* b : {"Left", "Right", "Brake", "Gas"}) EXPECT_FALSE(pressed(b)) << b;
+                        }));
+  EXPECT_NEAR(held, 60, 2) << "frames the lift button was held for a step of 1 s";
+  EXPECT_FALSE(m_lift_up->pressed());
 }
 
 TEST_F(AutopilotDriver, SaysOnceThatTheLevelHasNoRouteForTheCar) {
