@@ -138,15 +138,17 @@ class AutopilotDriver : public ::testing::Test {
   lp::Button* m_lift_up = nullptr;
 };
 
-// A point ahead to one side: the driver steers to that side, straightens out without weaving and gets within
-// the step's radius.
+// A point ahead to one side, or behind: the driver steers to that side (slowing for a turn round), straightens
+// out without weaving and gets within the step's radius.
 TEST_F(AutopilotDriver, ReachesAPointToEitherSide) {
   const struct {
     const char* side;
     lp::Vec3 target;
     const char* steers;
     const char* never;
-  } cases[] = {{"left", {-14, 0, 24}, "Left", "Right"}, {"right", {14, 0, 24}, "Right", "Left"}};
+  } cases[] = {{"left", {-14, 0, 24}, "Left", "Right"},
+               {"right", {14, 0, 24}, "Right", "Left"},
+               {"behind, turning round to the left", {-10, 0, -12}, "Left", "Right"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.side);
     if (&c != &cases[0]) {
