@@ -1,10 +1,10 @@
 // Every Elevated setup of the gameplay scene can be won through the real physics inside its 40 s countdown.
-// The car levels with GAS alone, held from the start: each car of a two-car level runs into its spot's kerb
-// and the next one takes over, and the chain's checkpoint shows its first spot. The truck and ship levels
-// with a timed drive on the on-screen buttons, as a player would steer them: the truck turns into its dock,
-// backs into its bay, threads the container yard or climbs the hill road and stops at its bay's wall with
-// the whole truck in the zone; the ship takes the channel's bend between the banks to its berth. No parked
-// car is touched on the way, and at least 10 s of the countdown are left.
+// The setups whose goals lie straight ahead with GAS alone, held from the start: each car of a two-car level
+// runs into its spot's kerb and the next one takes over, and the chain's checkpoint shows its first spot. The
+// truck and ship levels with a timed drive on the on-screen buttons, as a player would steer them: the truck
+// turns into its dock, backs into its bay, threads the container yard or climbs the hill road and stops at its
+// bay's wall with the whole truck in the zone; the ship takes the channel's bend between the banks to its
+// berth. No parked car is touched on the way, and at least 10 s of the countdown are left.
 
 #include <cmath>
 #include <functional>
@@ -73,9 +73,10 @@ class ElevatedLevel : public ::testing::TestWithParam<int> {
   lp::SceneFiles m_files{LP_CONTENT_DIR, lp::Registry::global()};
 };
 
-using CarLevel = ElevatedLevel;
+/** The setups won by driving straight up to the goal. */
+class StraightDriveLevel : public ElevatedLevel {};
 
-TEST_P(CarLevel, GasAloneWinsInsideTheCountdown) {
+TEST_P(StraightDriveLevel, GasAloneWinsInsideTheCountdown) {
   button("Canvas/gamecontrols/Gas").press();
   const auto outcome = [&] { return active("Canvas/success") || active("Canvas/failed") || active("Canvas/timesup"); };
   const double took = run_until(outcome, k_countdown);
@@ -88,6 +89,11 @@ TEST_P(CarLevel, GasAloneWinsInsideTheCountdown) {
   RecordProperty("seconds_to_win", std::to_string(took));
   EXPECT_EQ(HitParkingCar_ZR61::counter, 0) << "a parked car was hit on the way";
 }
+
+// The layouts shared by a two-car chain and the lone ambulance (levels 0, 2, 4, 6, 14, 16, 18, 20, 21, 23, 25,
+// 27, 28, 30, 32 and 34) have turns and a reverse: the autopilot suite drives them along their routes.
+// The truck and ship levels steer (below).
+INSTANTIATE_TEST_SUITE_P(Straight, StraightDriveLevel, ::testing::Values(7, 9, 11, 13));
 
 // Where a level puts its vehicles, each stands clear of every goal, zone, checkpoint and parked car: a box a
 // little larger than its chassis, at its pose after the start, meets none of them.
@@ -162,10 +168,10 @@ const HaulDrive* haul_drive(int level) {
       if (l == level) return &d;
   return nullptr;
 }
-std::vector<int> levels_where(bool haul) {
+std::vector<int> haul_levels() {
   std::vector<int> out;
   for (int level = 0; level < 35; ++level)
-    if ((haul_drive(level) != nullptr) == haul) out.push_back(level);
+    if (haul_drive(level) != nullptr) out.push_back(level);
   return out;
 }
 
@@ -199,8 +205,7 @@ TEST_P(HaulLevel, SteeredDriveWinsWithTenSecondsLeft) {
 
 // The 35 setups (levels 35 to 69 are set up as 0 to 34).
 INSTANTIATE_TEST_SUITE_P(EverySetup, ElevatedLevel, ::testing::Range(0, 35));
-INSTANTIATE_TEST_SUITE_P(EveryCarSetup, CarLevel, ::testing::ValuesIn(levels_where(false)));
-INSTANTIATE_TEST_SUITE_P(TruckAndShip, HaulLevel, ::testing::ValuesIn(levels_where(true)));
+INSTANTIATE_TEST_SUITE_P(TruckAndShip, HaulLevel, ::testing::ValuesIn(haul_levels()));
 
 }  // namespace
 }  // namespace liftpark::test
