@@ -1,12 +1,15 @@
 #include "game/gameplay/content_checks.hpp"
 
 #include <functional>
+#include <map>
+#include <set>
 #include <string_view>
 
 #include <fmt/format.h>
 
 #include "addons/vehicle/vehicle_controller.hpp"
 #include "addons/vehicle/vehicle_keyboard_input.hpp"
+#include "engine/core/engine.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/registry.hpp"
 #include "engine/media/button.hpp"
@@ -14,6 +17,7 @@
 #include "engine/media/mesh_renderer.hpp"
 #include "engine/media/ui.hpp"
 #include "engine/physics/collider.hpp"
+#include "engine/physics/physics_world.hpp"
 #include "engine/physics/rigid_body.hpp"
 #include "game/effects/spinner.hpp"
 #include "game/gameplay/cameras.hpp"
@@ -96,8 +100,19 @@ void check_ramp_list(const lp::GameObject& o, std::string_view name, const std::
   if (list.size() != k_ramp_levels)
     errors.push_back(
         fmt::format("{}: {} entries, one per Ramp level ({}) expected", at(o, field), list.size(), k_ramp_levels));
-  for (std::size_t i = 0; i < list.size(); ++i)
-    if (!list[i]) errors.push_back(fmt::format("{}: empty entry", at(o, fmt::format("{}[{}]", field, i))));
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (!list[i]) {
+      errors.push_back(fmt::format("{}: empty entry", at(o, fmt::format("{}[{}]", field, i))));
+      continue;
+    }
+    // Each Ramp level has a course, a start and an end of its own.
+    for (std::size_t j = 0; j < i; ++j)
+      if (list[j].get() == list[i].get()) {
+        errors.push_back(fmt::format("{}: '{}' again, already entry {}; each Ramp level needs its own",
+                                     at(o, fmt::format("{}[{}]", field, i)), list[i]->path(), j));
+        break;
+      }
+  }
 }
 
 /** Where the first component of class T sits on `o`, or -1. */
@@ -229,8 +244,11 @@ void check_vehicle_kit(const lp::GameObject& level, std::string_view name, const
   if (name == "LoadedTruck" && !collider_child(car, "ShowTire"))
     errors.push_back(where + " has no 'ShowTire' child with a collider for the completion zones");
   // The parking spots tell the cars apart by these names alone.
-  const std::pair<std::string_view, std::string_view> names[] = {
-      {"car1", "Car blue_1"}, {"car2", "Car blue_2"}, {"ambu", "Car blue_2"}};
+  const std::pair<std::string_view, std::string_view> names[] = {{"car1", "Car blue_1"},
+                                                                 {"car2", "Car blue_2"},
+                                                                 {"ambu", "Car blue_2"},
+                                                                 {"car3", "Car blue_3"},
+                                                                 {"car4", "Car blue_3"}};
   for (const auto& [field, expected] : names)
     if (name == field && car.name() != expected)
       errors.push_back(fmt::format("{} is named '{}'; the parking spots look for '{}'", where, car.name(), expected));
@@ -242,6 +260,9 @@ void check_level_controller(const missionstart_ZR61& level, std::vector<std::str
   check_ramp_list(o, "MRStartPoses", level.MRStartPoses, errors);
   check_ramp_list(o, "MREndtPoses", level.MREndtPoses, errors);
 
+  for (std::size_t i = 0; i < level.enemyCar.size(); ++i)
+    if (!level.enemyCar[i])
+      errors.push_back(fmt::format("{}: empty entry", at(o, fmt::format("missionstart_ZR61.enemyCar[{}]", i))));
   for (std::size_t i = 0; i < level.myCars.size(); ++i) {
     const std::string field = fmt::format("missionstart_ZR61.myCars[{}]", i);
     const lp::GameObject* car = level.myCars[i].get();
@@ -464,6 +485,157 @@ void check_vehicle_manager(const VehicleManager_ZR61& manager, const missionstar
       errors.push_back(fmt::format("{}: the vehicle manager sits inside the mode group '{}'", at(o), group->path()));
 }
 
+// ---- the Elevated setups: what each shows and where it puts its vehicles ----
+
+/** The objects the level controller moves between setups: its vehicles. None of them is in the way of another
+ *  where the scene leaves it, since each setup places or hides them. */
+std::vector<const lp::GameObject*> controller_vehicles(const missionstart_ZR61& level) {
+  std::vector<const lp::GameObject*> out;
+  for (const lp::Ref<lp::GameObject>* ref : {&level.car1, &level.car2, &level.car3, &level.car4, &level.ambu,
+                                             &level.LoadedTruck, &level.Dummytruck, &level.Shipp})
+    if (ref->get()) out.push_back(ref->get());
+  return out;
+}
+
+// A step that names a field the scene left unset ends the level's setup there, with the vehicles wherever they
+// were: every field the setups name must be set.
+void check_setup_fields(const missionstart_ZR61& level, std::vector<std::string>& errors) {
+  std::set<std::string_view> reported;
+  const auto elevated = elevated_levels();
+  for (std::size_t n = 0; n < elevated.size(); ++n)
+    for (const auto* steps : {&elevated[n].creation, &elevated[n].start})
+      for (const LevelStep& step : *steps)
+        for (const LevelObject* field : {&step.a, &step.b})
+          if (field->member && !(level.*field->member) && reported.insert(field->name).second)
+            errors.push_back(fmt::format("{}: not set, and Elevated setup {} needs it",
+                                         at(level.game_object(), fmt::format("missionstart_ZR61.{}", field->name)), n));
+}
+
+/** What a start marker must keep clear of, named as the messages name it; null when `o` is none of them. */
+const char* in_the_way(const lp::GameObject& o) {
+  if (o.compare_tag("parkingCar")) return "parked car";
+  if (o.compare_tag("MissionFailed")) return "failure zone";
+  if (o.get_component<Parking_ZR61>() || o.get_component<Parkingtwoo_ZR61>()) return "parking spot";
+  if (o.get_component<MissionComplete_ZR61>()) return "completion zone";
+  if (o.get_component<Finish_ZR61>()) return "finish";
+  if (o.get_component<Checkpointt_ZR61>()) return "checkpoint";
+  return nullptr;
+}
+
+/** A collider of class T on `to` with the shape of `c`, `fields` copying what T adds; null when `c` is no T. */
+template <class T, class Fields>
+lp::Collider* copy_shape(lp::GameObject& to, const lp::Collider& c, Fields fields) {
+  const auto* from = dynamic_cast<const T*>(&c);
+  if (!from) return nullptr;
+  T* made = to.add_component<T>();
+  fields(*made, *from);
+  return made;
+}
+
+/** `o`'s switched-on colliders, copied onto a new root object of `world` that stands where `o` stands. */
+void copy_colliders(const lp::GameObject& o, lp::Engine& world) {
+  const glm::mat4 m = o.transform().world_matrix();
+  const lp::Vec3 scale(glm::length(lp::Vec3(m[0])), glm::length(lp::Vec3(m[1])), glm::length(lp::Vec3(m[2])));
+  lp::GameObject& copy = world.create_object(o.path());
+  copy.set_active(false);  // the colliders join once their object stands in place
+  copy.transform().set_local_position(lp::Vec3(m[3]));
+  copy.transform().set_local_rotation(o.transform().rotation());
+  copy.transform().set_local_scale(scale);
+  for (const lp::Collider* c : o.get_components<lp::Collider>()) {
+    if (!c->enabled()) continue;
+    lp::Collider* made = copy_shape<lp::BoxCollider>(copy, *c, [](auto& to, const auto& from) { to.size = from.size; });
+    if (!made)
+      made = copy_shape<lp::SphereCollider>(copy, *c, [](auto& to, const auto& from) { to.radius = from.radius; });
+    if (!made)
+      made = copy_shape<lp::CapsuleCollider>(copy, *c, [](auto& to, const auto& from) {
+        to.radius = from.radius;
+        to.height = from.height;
+        to.direction = from.direction;
+      });
+    if (!made) made = copy_shape<lp::MeshCollider>(copy, *c, [](auto& to, const auto& from) { to.mesh = from.mesh; });
+    if (!made) continue;
+    made->center = c->center;
+    made->is_trigger = c->is_trigger;
+  }
+  copy.set_active(true);
+}
+
+/** Whether `o` is on in a setup: it and every parent switched on, `shown` deciding for those the setup shows
+ *  or hides. */
+bool on_in_setup(const lp::GameObject& o, const std::map<const lp::GameObject*, bool>& shown) {
+  for (const lp::GameObject* p = &o; p; p = p->parent()) {
+    const auto it = shown.find(p);
+    if (!(it != shown.end() ? it->second : p->active_self())) return false;
+  }
+  return true;
+}
+
+// A vehicle placed on a goal meets it before the player has driven, one placed on a zone fails at once, one
+// placed on a parked car counts a hit or is thrown off it. Each Elevated setup is laid out as its steps say,
+// and a box of the vehicle's chassis, a little larger, stands at each marker the setup places a vehicle at.
+void check_start_markers(const missionstart_ZR61& level, std::vector<std::string>& errors) {
+  constexpr float k_margin = 0.2f;
+  const std::vector<const lp::GameObject*> vehicles = controller_vehicles(level);
+  const auto is_vehicle_part = [&](const lp::GameObject& o) {
+    for (const lp::GameObject* v : vehicles)
+      if (&o == v || is_inside(o, *v)) return true;
+    return false;
+  };
+  std::set<std::string> reported;
+  std::set<std::vector<const lp::GameObject*>> tried;
+  const auto elevated = elevated_levels();
+  for (std::size_t n = 0; n < elevated.size(); ++n) {
+    std::map<const lp::GameObject*, bool> shown;
+    if (level.Elevated_Game_Contents) shown[level.Elevated_Game_Contents.get()] = true;
+    if (level.MegaRamp_Game_Contents) shown[level.MegaRamp_Game_Contents.get()] = false;
+    std::vector<const LevelStep*> places;
+    for (const auto* steps : {&elevated[n].creation, &elevated[n].start})
+      for (const LevelStep& step : *steps) {
+        const lp::GameObject* a = step.a.member ? (level.*step.a.member).get() : nullptr;
+        if (step.op == LevelOp::Show && a) shown[a] = true;
+        if (step.op == LevelOp::Hide && a) shown[a] = false;
+        if (step.op == LevelOp::Place && a && step.b.member && (level.*step.b.member)) places.push_back(&step);
+      }
+    if (places.empty() || !level.Elevated_Game_Contents) continue;
+
+    std::vector<const lp::GameObject*> standing;
+    each_inside(*level.Elevated_Game_Contents, [&](const lp::GameObject& o) {
+      if (in_the_way(o) && !is_vehicle_part(o) && on_in_setup(o, shown)) standing.push_back(&o);
+    });
+    // The setups of the helicopter and tank bodies lay out the cars' layouts again: each layout is tried once.
+    std::vector<const lp::GameObject*> layout = standing;
+    for (const LevelStep* step : places)
+      layout.insert(layout.end(), {(level.*step->a.member).get(), (level.*step->b.member).get()});
+    if (!tried.insert(layout).second) continue;
+
+    // A world of its own holds copies of what stands in this setup, so nothing of the scene itself moves.
+    lp::Engine scratch;
+    auto& world = scratch.add_system<lp::PhysicsWorld>();
+    std::map<std::string, const lp::GameObject*> originals;
+    for (const lp::GameObject* o : standing) {
+      copy_colliders(*o, scratch);
+      originals[o->path()] = o;
+    }
+    for (const LevelStep* step : places) {
+      const lp::GameObject& vehicle = *(level.*step->a.member);
+      const lp::GameObject& marker = *(level.*step->b.member);
+      const auto* chassis = vehicle.get_component<lp::BoxCollider>();
+      if (!chassis) continue;
+      const lp::Quat turn = marker.transform().rotation();
+      const lp::Vec3 center = marker.transform().position() + turn * chassis->center;
+      for (const lp::OverlapHit& hit : world.overlap_box(center, chassis->size * 0.5f + k_margin, turn)) {
+        const lp::GameObject* met = originals.at(hit.object->name());
+        std::string line = fmt::format("{}: marker '{}' places '{}' overlapping {} '{}'",
+                                       at(level.game_object(), fmt::format("missionstart_ZR61.{}", step->b.name)),
+                                       marker.path(), step->a.name, in_the_way(*met), met->path());
+        // One line per marker and object met, however many setups share the marker.
+        if (reported.insert(marker.path() + "\n" + met->path()).second)
+          errors.push_back(line + fmt::format(" (Elevated setup {})", n));
+      }
+    }
+  }
+}
+
 // A reference a behaviour cannot work without would only show when play reaches the step that needs it.
 void check_required_fields(const lp::GameObject& o, std::vector<std::string>& errors) {
   for (const auto& component : o.components()) {
@@ -516,8 +688,11 @@ std::vector<std::string> check_gameplay_content(const Roots& roots) {
 
   if (!level)
     errors.push_back("no object carries missionstart_ZR61, the level controller");
-  else
+  else {
     check_level_controller(*level, errors);
+    check_setup_fields(*level, errors);
+    check_start_markers(*level, errors);
+  }
   std::vector<const lp::GameObject*> groups;
   if (level) groups = {level->Elevated_Game_Contents.get(), level->MegaRamp_Game_Contents.get()};
   if (managers.empty()) errors.push_back("no object carries VehicleManager_ZR61, the vehicle manager");
