@@ -1,5 +1,6 @@
 #include "game/gameplay/content_checks.hpp"
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <set>
@@ -19,6 +20,7 @@
 #include "engine/physics/collider.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "engine/physics/rigid_body.hpp"
+#include "game/autopilot/route.hpp"
 #include "game/effects/spinner.hpp"
 #include "game/gameplay/cameras.hpp"
 #include "game/gameplay/mission_start.hpp"
@@ -636,6 +638,51 @@ void check_start_markers(const missionstart_ZR61& level, std::vector<std::string
   }
 }
 
+/** Whether `group` holds a route for `vehicle` that counts once the group is shown. */
+bool has_route(const lp::GameObject& group, std::string_view vehicle) {
+  bool found = false;
+  each_inside(group, [&](const lp::GameObject& o) {
+    const auto* route = o.get_component<AutopilotRoute>();
+    if (route && route->enabled() && route->vehicle == vehicle && on_with(o, group)) found = true;
+  });
+  return found;
+}
+
+// The autopilot wins a level along the route its shown group holds for the car being driven: each vehicle a
+// setup places or hands to the player needs one in the level group the setup shows, and each Ramp course one
+// for the vehicle of its level.
+void check_routes(const missionstart_ZR61& level, std::vector<std::string>& errors) {
+  const std::vector<const lp::GameObject*> groups = level_groups(level);
+  std::set<std::string> reported;
+  const auto elevated = elevated_levels();
+  for (std::size_t n = 0; n < elevated.size(); ++n) {
+    std::vector<const lp::GameObject*> shown;
+    std::vector<std::string_view> driven;
+    for (const auto* steps : {&elevated[n].creation, &elevated[n].start})
+      for (const LevelStep& step : *steps) {
+        const lp::GameObject* a = step.a.member ? (level.*step.a.member).get() : nullptr;
+        if (step.op == LevelOp::Show && a && std::ranges::find(groups, a) != groups.end()) shown.push_back(a);
+        if ((step.op == LevelOp::Place || step.op == LevelOp::HandOver) && a && a != level.Dummytruck.get() &&
+            std::ranges::find(driven, step.a.name) == driven.end())
+          driven.push_back(step.a.name);
+      }
+    if (shown.empty()) continue;  // a setup naming an unset group is reported by the field check
+    for (std::string_view vehicle : driven) {
+      if (std::ranges::any_of(shown, [&](const lp::GameObject* g) { return has_route(*g, vehicle); })) continue;
+      if (reported.insert(shown.front()->path() + "\n" + std::string(vehicle)).second)
+        errors.push_back(fmt::format("{}: no route (AutopilotRoute) for '{}', which Elevated setup {} drives in it",
+                                     at(*shown.front()), vehicle, n));
+    }
+  }
+  for (std::size_t k = 0; k < level.MRlevels.size(); ++k) {
+    const lp::GameObject* course = level.MRlevels[k].get();
+    const LevelObject vehicle = ramp_vehicle(static_cast<int>(k));
+    if (course && vehicle.member && !has_route(*course, vehicle.name))
+      errors.push_back(fmt::format("{}: no route (AutopilotRoute) for '{}', which Ramp level {} drives on it",
+                                   at(*course), vehicle.name, k));
+  }
+}
+
 // A reference a behaviour cannot work without would only show when play reaches the step that needs it.
 void check_required_fields(const lp::GameObject& o, std::vector<std::string>& errors) {
   for (const auto& component : o.components()) {
@@ -692,6 +739,7 @@ std::vector<std::string> check_gameplay_content(const Roots& roots) {
     check_level_controller(*level, errors);
     check_setup_fields(*level, errors);
     check_start_markers(*level, errors);
+    check_routes(*level, errors);
   }
   std::vector<const lp::GameObject*> groups;
   if (level) groups = {level->Elevated_Game_Contents.get(), level->MegaRamp_Game_Contents.get()};

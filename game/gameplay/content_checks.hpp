@@ -43,6 +43,8 @@ inline constexpr std::array<lp::Vec2, 2> k_hud_screens{lp::Vec2{1280, 720}, lp::
  *  - at each start marker an Elevated setup places a vehicle at, a box of that vehicle's chassis (0.2 m larger
  *    each way), queried in a physics world holding what the setup shows, meets no parking spot, completion
  *    zone, finish, checkpoint, failure zone ("MissionFailed") or parked car ("parkingCar");
+ *  - each vehicle an Elevated setup places or hands to the player (the Dummytruck aside) has a switched-on
+ *    AutopilotRoute for it in a level group the setup shows, and each MRlevels entry one for its Ramp vehicle;
  *  - the vehicle manager's two slot lists hold at least k_min_vehicle_slots entries, none empty, slot 0 being
  *    the controller's car1; Dummytruck is in no slot;
  *  - every element of myCars has a rigid body;

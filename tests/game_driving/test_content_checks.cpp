@@ -18,6 +18,7 @@
 #include "engine/media/ui.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/physics/rigid_body.hpp"
+#include "game/autopilot/route.hpp"
 #include "game/gameplay/cameras.hpp"
 #include "game/gameplay/content_checks.hpp"
 #include "game/gameplay/mission_start.hpp"
@@ -77,6 +78,18 @@ lp::BoxCollider& box_of(ContentChecks& t, const std::string& path) {
 
 Checkpointt_ZR61& checkpoint_of(ContentChecks& t, const std::string& path) {
   return *find(t.roots, "Elevated_Game_Contents/" + path).get_component<Checkpointt_ZR61>();
+}
+
+/** The route for `vehicle` inside `group`; throws when there is none. */
+AutopilotRoute& route_of(ContentChecks& t, const std::string& group, const std::string& vehicle) {
+  AutopilotRoute* found = nullptr;
+  std::function<void(lp::GameObject&)> walk = [&](lp::GameObject& o) {
+    if (auto* route = o.get_component<AutopilotRoute>(); route && route->vehicle == vehicle && !found) found = route;
+    for (const auto& child : o.children()) walk(*child);
+  };
+  walk(find(t.roots, group));
+  if (!found) throw std::runtime_error("no route for " + vehicle + " in " + group);
+  return *found;
 }
 
 /** A new root object driven like a car, named `name`, with the kit but what `leave_out` names. */
@@ -327,6 +340,20 @@ TEST_F(ContentChecks, EachBreakIsReportedByObjectAndField) {
        [](ContentChecks& t) { find(t.roots, "Vehicles/car4/Car blue_3").set_name("Car blue_4"); },
        "field 'missionstart_ZR61.car4': 'Vehicles/car4/Car blue_4' is named 'Car blue_4'; the parking spots look for "
        "'Car blue_3'"},
+      {"the chain's second car with no route in its layout",
+       [](ContentChecks& t) { route_of(t, "Elevated_Game_Contents/Levels/PPL1", "car2").vehicle = "car4"; },
+       "object 'Elevated_Game_Contents/Levels/PPL1': no route (AutopilotRoute) for 'car2', which Elevated setup 0 "
+       "drives in it"},
+      {"the truck's route in a hidden part of its layout",
+       [](ContentChecks& t) {
+         route_of(t, "Elevated_Game_Contents/Levels/PPL5", "LoadedTruck").game_object().set_active(false);
+       },
+       "object 'Elevated_Game_Contents/Levels/PPL5': no route (AutopilotRoute) for 'LoadedTruck', which Elevated "
+       "setup 1 drives in it"},
+      {"a Ramp course with a route for another vehicle only",
+       [](ContentChecks& t) { route_of(t, "MegaRamp_Game_Contents/Ramp/Level7/Course", "ambu").set_enabled(false); },
+       "object 'MegaRamp_Game_Contents/Ramp/Level7/Course': no route (AutopilotRoute) for 'ambu', which Ramp level 7 "
+       "drives on it"},
       {"the second car under the first one's name",
        [](ContentChecks& t) { t.level().car2 = lp::Ref<lp::GameObject>(&spare_car(t, "Car blue_1")); },
        "field 'missionstart_ZR61.car2': 'Car blue_1' is named 'Car blue_1'; the parking spots look for 'Car blue_2'"},
