@@ -152,8 +152,9 @@ int run(int argc, char** argv, lp::ClassList extra) {
   auto* o_content = cli.add_option("--content", content, "Read the game's content from DIR")->type_name("DIR");
   auto* o_data = cli.add_option("--data-dir", data_dir, "Keep stored settings and the log in DIR")->type_name("DIR");
   auto* o_headless = cli.add_flag("--headless", options.headless, "Run without a window, as fast as the frames go");
-  auto* o_window = cli.add_flag("--window", options.window,
-                                "Run the --script in a window, drawing every frame (offscreen without a display)");
+  auto* o_window =
+      cli.add_flag("--window", options.window,
+                   "Run the --script or --autoplay in a window, drawing every frame (offscreen without a display)");
   auto* o_shot = cli.add_option("--screenshot", screenshot,
                                 "Draw the first scene (or --scene) for a second, write a PNG to FILE and exit")
                      ->type_name("FILE");

@@ -36,6 +36,8 @@ constexpr float k_corner_speed = 3;  // m/s
 constexpr float k_stop_deceleration = 2.5f;
 
 constexpr float k_degrees = 57.2957795f;
+// How often a car without a route looks for one again (the whole scene is searched), in real seconds.
+constexpr double k_search_again_after = 0.5;
 
 const std::pair<const char*, lp::Ref<lp::GameObject> missionstart_ZR61::*> k_vehicle_fields[] = {
     {"car1", &missionstart_ZR61::car1},  {"car2", &missionstart_ZR61::car2},
@@ -113,7 +115,10 @@ void Autopilot::on_update() {
     m_route = nullptr;
     return;
   }
-  if (car != m_vehicle.get() || !m_route || !m_route->game_object().active_in_hierarchy()) take_vehicle(car);
+  if (car != m_vehicle.get() || (m_route && !m_route->game_object().active_in_hierarchy()))
+    take_vehicle(car);
+  else if (!m_route && lp::engine().clock().unscaled_time() >= m_search_again_at)
+    take_vehicle(car);  // the level may show its route group later than it hands over the car
   // Hidden controls: a dialog is up, or the game parks the car itself.
   if (lp::Button* gas = shown_button(k_gas); !gas || !gas->accepts_press()) {
     release_all();
@@ -146,6 +151,7 @@ void Autopilot::take_vehicle(lp::GameObject* car) {
   m_vehicle_name = name;
   if (name.empty()) {
     if (tell) lp::log::info("autopilot: the player's vehicle '{}' is none of the level's vehicles", car->path());
+    m_search_again_at = lp::engine().clock().unscaled_time() + k_search_again_after;
     return;
   }
   lp::engine().for_each_object([&](lp::GameObject& o) {
@@ -155,6 +161,7 @@ void Autopilot::take_vehicle(lp::GameObject* car) {
   });
   if (!m_route) {
     if (tell) lp::log::info("autopilot: no route for '{}' in the active level", name);
+    m_search_again_at = lp::engine().clock().unscaled_time() + k_search_again_after;
     return;
   }
   for (const auto& child : m_route->game_object().children())

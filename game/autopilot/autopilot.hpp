@@ -97,6 +97,8 @@ class Autopilot final : public lp::Behaviour {
   /** The car's heading last frame, degrees, for the rate it turns at. */
   float m_heading = 0;
   bool m_heading_known = false;
+  /** When a car with no route looks for one again. */
+  double m_search_again_at = 0;
   /** For cars without a controller: the last position, to tell the speed. */
   lp::Vec3 m_last_position{0, 0, 0};
 };

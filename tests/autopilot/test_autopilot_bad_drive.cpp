@@ -63,6 +63,8 @@ TEST(AutopilotBadDrive, EndsInTheFailureDialog) {
 }
 
 TEST(AutopilotRouteFile, RefusesUnknownNamesAndNegativeLengthsAndTimes) {
+  // Making the engine registers the classes the file names.
+  const std::unique_ptr<lp::Engine> engine = lp::make_engine(game_setup());
   std::vector<std::string> errors;
   build_fixture("bad_steps", errors);
   const std::string file = k_fixtures + "/scenes/bad_steps.json";
