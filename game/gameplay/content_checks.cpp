@@ -572,43 +572,40 @@ bool on_in_setup(const lp::GameObject& o, const std::map<const lp::GameObject*, 
   return true;
 }
 
-// A vehicle placed on a goal meets it before the player has driven, one placed on a zone fails at once, one
-// placed on a parked car counts a hit or is thrown off it. Each Elevated setup is laid out as its steps say,
-// and a box of the vehicle's chassis, a little larger, stands at each marker the setup places a vehicle at.
-void check_start_markers(const missionstart_ZR61& level, std::vector<std::string>& errors) {
-  constexpr float k_margin = 0.2f;
-  const std::vector<const lp::GameObject*> vehicles = controller_vehicles(level);
-  const auto is_vehicle_part = [&](const lp::GameObject& o) {
-    for (const lp::GameObject* v : vehicles)
+/** A vehicle a setup puts at a marker: the field names as the messages quote them. */
+struct Placing {
+  std::string_view vehicle_name;
+  std::string marker_field;
+  const lp::GameObject* vehicle = nullptr;
+  const lp::GameObject* marker = nullptr;
+};
+
+/** What the marker checks of every setup share: what was tried and reported, and what is left out. */
+struct MarkerQuery {
+  const missionstart_ZR61& level;
+  std::vector<const lp::GameObject*> skipped;  ///< the vehicles, and what a setup moves before play
+  std::set<std::vector<const lp::GameObject*>> tried;
+  std::set<std::string> reported;
+
+  bool is_skipped(const lp::GameObject& o) const {
+    for (const lp::GameObject* v : skipped)
       if (&o == v || is_inside(o, *v)) return true;
     return false;
-  };
-  std::set<std::string> reported;
-  std::set<std::vector<const lp::GameObject*>> tried;
-  const auto elevated = elevated_levels();
-  for (std::size_t n = 0; n < elevated.size(); ++n) {
-    std::map<const lp::GameObject*, bool> shown;
-    if (level.Elevated_Game_Contents) shown[level.Elevated_Game_Contents.get()] = true;
-    if (level.MegaRamp_Game_Contents) shown[level.MegaRamp_Game_Contents.get()] = false;
-    std::vector<const LevelStep*> places;
-    for (const auto* steps : {&elevated[n].creation, &elevated[n].start})
-      for (const LevelStep& step : *steps) {
-        const lp::GameObject* a = step.a.member ? (level.*step.a.member).get() : nullptr;
-        if (step.op == LevelOp::Show && a) shown[a] = true;
-        if (step.op == LevelOp::Hide && a) shown[a] = false;
-        if (step.op == LevelOp::Place && a && step.b.member && (level.*step.b.member)) places.push_back(&step);
-      }
-    if (places.empty() || !level.Elevated_Game_Contents) continue;
+  }
 
+  // A box of the vehicle's chassis, a little larger, at each marker, in a physics world holding copies of what
+  // stands inside `contents` once the setup has shown and hidden what it does.
+  void run(const lp::GameObject& contents, const std::map<const lp::GameObject*, bool>& shown,
+           const std::vector<Placing>& places, const std::string& setup, std::vector<std::string>& errors) {
+    constexpr float k_margin = 0.2f;
     std::vector<const lp::GameObject*> standing;
-    each_inside(*level.Elevated_Game_Contents, [&](const lp::GameObject& o) {
-      if (in_the_way(o) && !is_vehicle_part(o) && on_in_setup(o, shown)) standing.push_back(&o);
+    each_inside(contents, [&](const lp::GameObject& o) {
+      if (in_the_way(o) && !is_skipped(o) && on_in_setup(o, shown)) standing.push_back(&o);
     });
     // The setups of the helicopter and tank bodies lay out the cars' layouts again: each layout is tried once.
     std::vector<const lp::GameObject*> layout = standing;
-    for (const LevelStep* step : places)
-      layout.insert(layout.end(), {(level.*step->a.member).get(), (level.*step->b.member).get()});
-    if (!tried.insert(layout).second) continue;
+    for (const Placing& p : places) layout.insert(layout.end(), {p.vehicle, p.marker});
+    if (!tried.insert(layout).second) return;
 
     // A world of its own holds copies of what stands in this setup, so nothing of the scene itself moves.
     lp::Engine scratch;
@@ -618,23 +615,59 @@ void check_start_markers(const missionstart_ZR61& level, std::vector<std::string
       copy_colliders(*o, scratch);
       originals[o->path()] = o;
     }
-    for (const LevelStep* step : places) {
-      const lp::GameObject& vehicle = *(level.*step->a.member);
-      const lp::GameObject& marker = *(level.*step->b.member);
-      const auto* chassis = vehicle.get_component<lp::BoxCollider>();
+    for (const Placing& p : places) {
+      const auto* chassis = p.vehicle->get_component<lp::BoxCollider>();
       if (!chassis) continue;
-      const lp::Quat turn = marker.transform().rotation();
-      const lp::Vec3 center = marker.transform().position() + turn * chassis->center;
+      const lp::Quat turn = p.marker->transform().rotation();
+      const lp::Vec3 center = p.marker->transform().position() + turn * chassis->center;
       for (const lp::OverlapHit& hit : world.overlap_box(center, chassis->size * 0.5f + k_margin, turn)) {
         const lp::GameObject* met = originals.at(hit.object->name());
-        std::string line = fmt::format("{}: marker '{}' places '{}' overlapping {} '{}'",
-                                       at(level.game_object(), fmt::format("missionstart_ZR61.{}", step->b.name)),
-                                       marker.path(), step->a.name, in_the_way(*met), met->path());
         // One line per marker and object met, however many setups share the marker.
-        if (reported.insert(marker.path() + "\n" + met->path()).second)
-          errors.push_back(line + fmt::format(" (Elevated setup {})", n));
+        if (reported.insert(p.marker->path() + "\n" + met->path()).second)
+          errors.push_back(fmt::format("{}: marker '{}' places '{}' overlapping {} '{}' ({})",
+                                       at(level.game_object(), "missionstart_ZR61." + p.marker_field), p.marker->path(),
+                                       p.vehicle_name, in_the_way(*met), met->path(), setup));
       }
     }
+  }
+};
+
+// A vehicle placed on a goal meets it before the player has driven, one placed on a zone fails at once, one
+// placed on a parked car counts a hit or is thrown off it. Each Elevated setup is laid out as its steps say,
+// and each Ramp level with its course shown, and the markers they place vehicles at are queried.
+void check_start_markers(const missionstart_ZR61& level, std::vector<std::string>& errors) {
+  MarkerQuery query{level, controller_vehicles(level), {}, {}};
+  const lp::GameObject* elevated_contents = level.Elevated_Game_Contents.get();
+  const lp::GameObject* ramp_contents = level.MegaRamp_Game_Contents.get();
+  const auto elevated = elevated_levels();
+  for (std::size_t n = 0; elevated_contents && n < elevated.size(); ++n) {
+    std::map<const lp::GameObject*, bool> shown{{elevated_contents, true}};
+    if (ramp_contents) shown[ramp_contents] = false;
+    std::vector<Placing> places;
+    for (const auto* steps : {&elevated[n].creation, &elevated[n].start})
+      for (const LevelStep& step : *steps) {
+        const lp::GameObject* a = step.a.member ? (level.*step.a.member).get() : nullptr;
+        if (step.op == LevelOp::Show && a) shown[a] = true;
+        if (step.op == LevelOp::Hide && a) shown[a] = false;
+        if (step.op == LevelOp::Place && a && step.b.member && (level.*step.b.member))
+          places.push_back({step.a.name, std::string(step.b.name), a, (level.*step.b.member).get()});
+      }
+    if (!places.empty()) query.run(*elevated_contents, shown, places, fmt::format("Elevated setup {}", n), errors);
+  }
+  // The finish is moved to the level's end before play, so it stands nowhere yet.
+  if (level.MREndPoint) query.skipped.push_back(level.MREndPoint.get());
+  for (std::size_t k = 0; ramp_contents && k < level.MRStartPoses.size() && k < level.MRlevels.size(); ++k) {
+    const LevelObject vehicle = ramp_vehicle(static_cast<int>(k));
+    const lp::GameObject* car = vehicle.member ? (level.*vehicle.member).get() : nullptr;
+    const lp::GameObject* start = level.MRStartPoses[k].get();
+    if (!car || !start || !level.MRlevels[k]) continue;
+    std::map<const lp::GameObject*, bool> shown{{ramp_contents, true}};
+    if (elevated_contents) shown[elevated_contents] = false;
+    for (const auto& course : level.MRlevels)
+      if (course) shown[course.get()] = false;
+    shown[level.MRlevels[k].get()] = true;
+    query.run(*ramp_contents, shown, {{vehicle.name, fmt::format("MRStartPoses[{}]", k), car, start}},
+              fmt::format("Ramp level {}", k), errors);
   }
 }
 

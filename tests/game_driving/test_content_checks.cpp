@@ -290,9 +290,7 @@ TEST_F(ContentChecks, EachBreakIsReportedByObjectAndField) {
        },
        nullptr},
       {"a parked car of a level named like one of the lot's",
-       [](ContentChecks& t) {
-         find(t.roots, "Elevated_Game_Contents/Levels/PPL6/L6RowCarW").set_name("ParkedWhite");
-       },
+       [](ContentChecks& t) { find(t.roots, "Elevated_Game_Contents/Levels/PPL6/L6RowCarW").set_name("ParkedWhite"); },
        "object 'Elevated_Game_Contents/Levels/PPL6/ParkedWhite': parked car named 'ParkedWhite' like "
        "'Elevated_Game_Contents/Lot/ParkedWhite' in the level of group 'Elevated_Game_Contents/Levels/PPL6'"},
       {"two parked cars shown together in level 13 under one name",
@@ -385,11 +383,13 @@ lp::GameObject& first_inside(ContentChecks& t, const std::string& group,
   return *found;
 }
 
-/** Moves the marker `marker` (a path inside Elevated_Game_Contents/Levels) onto `target`; the message
+/** Moves the marker `marker` (a path inside Elevated_Game_Contents/Levels, or from a root after a '/') onto
+ *  `target`; the message
  *  part the check gives for it, naming the marker, the vehicle and the object met as `kind`. */
 std::string put_marker_on(ContentChecks& t, const std::string& marker, const char* vehicle, const char* kind,
                           const lp::GameObject& target) {
-  lp::GameObject& m = find(t.roots, "Elevated_Game_Contents/Levels/" + marker);
+  lp::GameObject& m =
+      find(t.roots, marker.find('/') == 0 ? marker.substr(1) : "Elevated_Game_Contents/Levels/" + marker);
   // Onto the middle of its collider: a parking spot's is the kerb at its head.
   const auto* collider = target.get_component<lp::Collider>();
   m.transform().set_position(target.transform().transform_point(collider ? collider->center : lp::Vec3(0)));
@@ -435,6 +435,19 @@ TEST_F(ContentChecks, EachStartMarkerStandsClearOfWhatItsLevelShows) {
          return "marker 'Elevated_Game_Contents/Levels/PPL6N/Markers/loadedtruckposeL6' places 'LoadedTruck' "
                 "overlapping "
                 "failure zone 'Elevated_Game_Contents/Levels/PPL6N/Drop'";
+       }},
+      {"a Ramp start in a failure zone of its own course",
+       [](ContentChecks& t) {
+         lp::GameObject& zone = first_inside(t, "MegaRamp_Game_Contents/Ramp/Level5/Course",
+                                             [](const lp::GameObject& o) { return o.compare_tag("MissionFailed"); });
+         return put_marker_on(t, "/MegaRamp_Game_Contents/Ramp/Level5/Start", "ambu", "failure zone", zone);
+       }},
+      {"a Ramp start in a failure zone of another course is not in the way",
+       [](ContentChecks& t) {
+         lp::GameObject& zone = first_inside(t, "MegaRamp_Game_Contents/Ramp/Level6/Course",
+                                             [](const lp::GameObject& o) { return o.compare_tag("MissionFailed"); });
+         put_marker_on(t, "/MegaRamp_Game_Contents/Ramp/Level5/Start", "ambu", "failure zone", zone);
+         return std::string();
        }},
       {"a parked car of a layout the level hides is not in the way",
        [&](ContentChecks& t) {
