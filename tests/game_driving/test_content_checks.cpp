@@ -442,11 +442,10 @@ TEST_F(ContentChecks, EachStartMarkerStandsClearOfWhatItsLevelShows) {
                                              [](const lp::GameObject& o) { return o.compare_tag("MissionFailed"); });
          return put_marker_on(t, "/MegaRamp_Game_Contents/Ramp/Level5/Start", "ambu", "failure zone", zone);
        }},
-      {"a Ramp start in a failure zone of another course is not in the way",
-       [](ContentChecks& t) {
-         lp::GameObject& zone = first_inside(t, "MegaRamp_Game_Contents/Ramp/Level6/Course",
-                                             [](const lp::GameObject& o) { return o.compare_tag("MissionFailed"); });
-         put_marker_on(t, "/MegaRamp_Game_Contents/Ramp/Level5/Start", "ambu", "failure zone", zone);
+      {"the Elevated world's parked cars are not in a Ramp start's way",
+       [&](ContentChecks& t) {
+         put_marker_on(t, "/MegaRamp_Game_Contents/Ramp/Level5/Start", "ambu", "parked car",
+                       first_inside(t, "Elevated_Game_Contents/Lot", parked));
          return std::string();
        }},
       {"a parked car of a layout the level hides is not in the way",
