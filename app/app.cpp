@@ -15,6 +15,7 @@
 
 #include "app/analytics_commands.hpp"
 #include "app/automation.hpp"
+#include "app/autopilot_commands.hpp"
 #include "app/media_commands.hpp"
 #include "app/paths.hpp"
 #include "app/scene_loads.hpp"
@@ -303,6 +304,7 @@ int run(int argc, char** argv, lp::ClassList extra) {
   if (options.script) {
     Automation automation(engine, std::cout, std::cerr);
     add_media_commands(automation);
+    add_autopilot_commands(automation);
     add_analytics_commands(automation, analytics);
 #ifdef LP_WINDOW
     if (window) add_window_commands(automation, *window);

@@ -4,6 +4,7 @@
 #include "engine/core/registry.hpp"
 #include "game/ads/ads_script.hpp"
 #include "game/ads/screen_ads.hpp"
+#include "game/autopilot/route.hpp"
 #include "game/effects/spinner.hpp"
 #include "game/effects/typewriter.hpp"
 #include "game/effects/victory_animation.hpp"
@@ -34,6 +35,7 @@ void register_classes(lp::Registry& registry) {
   register_checkpoints(registry);
   register_arrows(registry);
   register_win_routes(registry);
+  register_autopilot_routes(registry);
   register_spinner(registry);
   register_lift(registry);
   register_typewriter(registry);
