@@ -16,6 +16,7 @@
 #include "app/analytics_commands.hpp"
 #include "app/automation.hpp"
 #include "app/autopilot_commands.hpp"
+#include "app/autoplay.hpp"
 #include "app/media_commands.hpp"
 #include "app/paths.hpp"
 #include "app/scene_loads.hpp"
@@ -59,6 +60,9 @@ struct Options {
   bool headless = false;
   bool window = false;
   bool check_content = false;
+  bool autoplay = false;
+  std::string mode = "elevated";
+  int level = 0;
 };
 
 // The game's own rules, checked on each scene of the build list that loads without errors: the gameplay
@@ -148,8 +152,9 @@ int run(int argc, char** argv, lp::ClassList extra) {
   auto* o_content = cli.add_option("--content", content, "Read the game's content from DIR")->type_name("DIR");
   auto* o_data = cli.add_option("--data-dir", data_dir, "Keep stored settings and the log in DIR")->type_name("DIR");
   auto* o_headless = cli.add_flag("--headless", options.headless, "Run without a window, as fast as the frames go");
-  auto* o_window = cli.add_flag("--window", options.window,
-                                "Run the --script in a window, drawing every frame (offscreen without a display)");
+  auto* o_window =
+      cli.add_flag("--window", options.window,
+                   "Run the --script or --autoplay in a window, drawing every frame (offscreen without a display)");
   auto* o_shot = cli.add_option("--screenshot", screenshot,
                                 "Draw the first scene (or --scene) for a second, write a PNG to FILE and exit")
                      ->type_name("FILE");
@@ -165,9 +170,20 @@ int run(int argc, char** argv, lp::ClassList extra) {
                                "Load every scene of the build list, print every error, and exit");
   auto* o_script = cli.add_option("--script", script, "Run an automation script headless and exit with its result")
                        ->type_name("FILE");
+  auto* o_autoplay = cli.add_flag("--autoplay", options.autoplay,
+                                  "Let the autopilot play the levels of --mode from --level to the last, one after "
+                                  "another, and exit: 0 when every one was won");
+  auto* o_mode = cli.add_option("--mode", options.mode, "With --autoplay: the mode played, elevated (default) or ramp")
+                     ->type_name("MODE")
+                     ->check(CLI::IsMember({"elevated", "ramp"}));
+  auto* o_level = cli.add_option("--level", options.level, "With --autoplay: the first level played (default 0)")
+                      ->type_name("N")
+                      ->check(CLI::Range(0, 34));
+  o_mode->needs(o_autoplay);
+  o_level->needs(o_autoplay);
   o_script->excludes(o_check)->excludes(o_scene)->excludes(o_shot);
+  o_autoplay->excludes(o_script)->excludes(o_check)->excludes(o_scene)->excludes(o_shot)->excludes(o_seconds);
   o_check->excludes(o_scene)->excludes(o_shot);
-  o_window->needs(o_script);
   o_headless->excludes(o_window)->excludes(o_shot);
   cli.footer(
       "Without --headless the game opens a 1280x720 window (F11: full screen); with no display it says so and "
@@ -184,6 +200,15 @@ int run(int argc, char** argv, lp::ClassList extra) {
   if (*o_script) options.script = script;
   if (*o_shot) options.screenshot = screenshot;
   if (*o_seconds) options.seconds = seconds;
+  if (options.window && !options.script && !options.autoplay) {
+    std::cerr << "--window needs --script or --autoplay\n";
+    return 2;
+  }
+  const bool elevated = options.mode == "elevated";
+  if (options.autoplay && options.level >= autoplay_level_count(elevated)) {
+    std::cerr << "--level: " << options.mode << " levels run from 0 to " << autoplay_level_count(elevated) - 1 << '\n';
+    return 2;
+  }
 
   const lp::EngineSetup setup = liftpark::game_setup(extra);
   const fs::path content_path = content_dir(options.content);
@@ -208,13 +233,13 @@ int run(int argc, char** argv, lp::ClassList extra) {
     return 0;
   }
 
-  // Script runs keep nothing: unless told otherwise they get a directory of their own, so that they never
-  // touch the player's progress.
+  // Script and autoplay runs keep nothing: unless told otherwise they get a directory of their own, so that
+  // they never touch the player's progress.
   std::unique_ptr<TemporaryDir> scratch;
   fs::path data_path;
   if (options.data_dir) {
     data_path = *options.data_dir;
-  } else if (options.script) {
+  } else if (options.script || options.autoplay) {
     try {
       scratch = std::make_unique<TemporaryDir>();
     } catch (const std::exception& e) {
@@ -247,8 +272,9 @@ int run(int argc, char** argv, lp::ClassList extra) {
   lp::Engine& engine = *ready;
 
   // A window for play (unless told --headless), for a script told --window, and for a screenshot.
-  const bool wants_window = options.screenshot || (options.script ? options.window : !options.headless);
-  const bool unattended = options.script || options.screenshot;
+  const bool wants_window =
+      options.screenshot || (options.script || options.autoplay ? options.window : !options.headless);
+  const bool unattended = options.script || options.screenshot || options.autoplay;
 #ifdef LP_WINDOW
   std::unique_ptr<lp::render::Window> window;
   if (wants_window) {
@@ -310,6 +336,23 @@ int run(int argc, char** argv, lp::ClassList extra) {
     if (window) add_window_commands(automation, *window);
 #endif
     return automation.run_file(*options.script);
+  }
+
+  if (options.autoplay) {
+    const AutoplayOptions play{elevated, options.level};
+#ifdef LP_WINDOW
+    if (window) {
+      const int code = run_autoplay(engine, play, std::cout, window_frames(engine, *window));
+      std::signal(SIGINT, SIG_DFL);
+      std::signal(SIGTERM, SIG_DFL);
+      return code;
+    }
+#endif
+    // Headless: the game clock at full speed, no waits.
+    return run_autoplay(engine, play, std::cout, [&engine](double dt) {
+      engine.frame(dt);
+      return true;
+    });
   }
 
   const auto& list = engine.scenes().build_list();

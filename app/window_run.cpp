@@ -166,6 +166,24 @@ void forget_window_platform(lp::Engine& engine) {
   platform.set_link_launcher(nullptr);
 }
 
+std::function<bool(double)> window_frames(lp::Engine& engine, lp::render::Window& window) {
+  g_stop = 0;
+  std::signal(SIGINT, on_window_stop_signal);
+  std::signal(SIGTERM, on_window_stop_signal);
+  return [&engine, &window, next = Clock::now()](double dt) mutable {
+    if (g_stop || !window.poll_events(engine)) return false;
+    engine.set_gui_pass(true);
+    engine.frame(dt);
+    window.draw(engine);
+    // A watched demo runs at the pace of the game's own clock, however fast the frames go.
+    next += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(dt));
+    const auto now = Clock::now();
+    if (now > next + std::chrono::milliseconds(200)) next = now;
+    std::this_thread::sleep_until(next);
+    return !engine.platform().quit_requested();
+  };
+}
+
 void add_window_commands(Automation& automation, lp::render::Window& window) {
   automation.set_frame_function([&automation, &window](double dt) {
     lp::Engine& engine = automation.engine();

@@ -2,6 +2,7 @@
 // The game in a window: play until the window closes, a script whose frames are drawn, a screenshot run.
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -44,6 +45,11 @@ int play_in_window(lp::Engine& engine, lp::render::Window& window, const std::st
  *  scene failed to load, whose error screen is then the picture. */
 int screenshot_run(lp::Engine& engine, lp::render::Window& window, const std::string& start,
                    const std::filesystem::path& file);
+
+/** One drawn frame for runs that drive the clock themselves (`--autoplay` in a window): the window's events,
+ *  a frame of the given delta, drawn, then a wait to real time. False once the window is closed or a stop
+ *  signal came. */
+std::function<bool(double dt)> window_frames(lp::Engine& engine, lp::render::Window& window);
 
 /** Shows the game's notices (the clipboard's) in `window`. Runs someone watches (`attended`) also open
  *  links in the desktop's browser and write the system clipboard; scripts and screenshots only record. */

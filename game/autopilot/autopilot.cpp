@@ -29,10 +29,15 @@ constexpr const char* k_lift_down = "Canvas/ElevateButtons/Down";
 // pedal only beyond aim + k_brake_above, so that the car coasts near its aim instead of pumping the pedals.
 constexpr float k_gas_below = 0.4f;
 constexpr float k_brake_above = 1.5f;
+// Turns: beyond this heading error (degrees) the speed aimed at comes down, to no less than k_corner_speed.
+constexpr float k_corner_from = 20;
+constexpr float k_corner_speed = 3;  // m/s
 // How hard "stop" plans to brake on its way in, m/s².
 constexpr float k_stop_deceleration = 2.5f;
 
 constexpr float k_degrees = 57.2957795f;
+// How often a car without a route looks for one again (the whole scene is searched), in real seconds.
+constexpr double k_search_again_after = 0.5;
 
 const std::pair<const char*, lp::Ref<lp::GameObject> missionstart_ZR61::*> k_vehicle_fields[] = {
     {"car1", &missionstart_ZR61::car1},  {"car2", &missionstart_ZR61::car2},
@@ -110,7 +115,10 @@ void Autopilot::on_update() {
     m_route = nullptr;
     return;
   }
-  if (car != m_vehicle.get() || !m_route || !m_route->game_object().active_in_hierarchy()) take_vehicle(car);
+  if (car != m_vehicle.get() || (m_route && !m_route->game_object().active_in_hierarchy()))
+    take_vehicle(car);
+  else if (!m_route && lp::engine().clock().unscaled_time() >= m_search_again_at)
+    take_vehicle(car);  // the level may show its route group later than it hands over the car
   // Hidden controls: a dialog is up, or the game parks the car itself.
   if (lp::Button* gas = shown_button(k_gas); !gas || !gas->accepts_press()) {
     release_all();
@@ -143,6 +151,7 @@ void Autopilot::take_vehicle(lp::GameObject* car) {
   m_vehicle_name = name;
   if (name.empty()) {
     if (tell) lp::log::info("autopilot: the player's vehicle '{}' is none of the level's vehicles", car->path());
+    m_search_again_at = lp::engine().clock().unscaled_time() + k_search_again_after;
     return;
   }
   lp::engine().for_each_object([&](lp::GameObject& o) {
@@ -152,6 +161,7 @@ void Autopilot::take_vehicle(lp::GameObject* car) {
   });
   if (!m_route) {
     if (tell) lp::log::info("autopilot: no route for '{}' in the active level", name);
+    m_search_again_at = lp::engine().clock().unscaled_time() + k_search_again_after;
     return;
   }
   for (const auto& child : m_route->game_object().children())
@@ -168,6 +178,7 @@ void Autopilot::next_step() {
   ++m_step;
   m_step_time = 0;
   m_stopping = false;
+  m_heading_known = false;
   m_want.fill({});
   m_steer = 0;
   m_pedal = 0;
@@ -251,21 +262,43 @@ void Autopilot::steer_and_drive(const Aim& aim, lp::GameObject& car) {
     const float side = glm::dot(dir, flat(pose.right()));
     error = std::atan2(side, glm::dot(dir, lead)) * k_degrees;
   }
-  const float size = std::abs(error);
-  if (size >= k_steer_on)
-    m_steer = error > 0 ? 1 : -1;
-  else if (size <= k_steer_off)
+  // Where the error will be a moment from now at the rate the car turns: the wheels come back and the car
+  // stops turning only after a button is let go, so waiting for the error itself to close overshoots and
+  // weaves.
+  const lp::Vec3 ahead = flat(pose.forward());
+  const float heading = std::atan2(ahead.x, ahead.z) * k_degrees;
+  const double dt = lp::engine().clock().delta();
+  float turn_rate = 0;  // degrees per second, + to the right
+  if (m_heading_known && dt > 0) {
+    float turned = heading - m_heading;
+    if (turned > 180) turned -= 360;
+    if (turned < -180) turned += 360;
+    turn_rate = static_cast<float>(turned / dt);
+  }
+  m_heading = heading;
+  m_heading_known = true;
+  // Backing up, the rear's heading turns the other way round to the car's own.
+  const float closing = aim.reverse ? -turn_rate : turn_rate;
+  const float predicted = error - closing * k_steer_lookahead;
+  if (std::abs(predicted) >= k_steer_on && (m_steer == 0 || (predicted > 0) == (m_steer > 0)))
+    m_steer = predicted > 0 ? 1 : -1;
+  else if (std::abs(predicted) <= k_steer_off || (m_steer != 0 && (predicted > 0) != (m_steer > 0)))
     m_steer = 0;
   m_want[Steer] = m_steer > 0 ? k_right : m_steer < 0 ? k_left : "";
 
+  // Into a sharp turn slowly, as a driver would: the further the target lies off the nose, the lower the
+  // speed, down to a walking pace for a point abeam or behind.
+  float speed = aim.speed;
+  if (std::abs(error) > k_corner_from)
+    speed = std::min(speed, std::max(k_corner_speed, speed * (1 - (std::abs(error) - k_corner_from) / 90)));
   // Speed along the way it should go.
   const float v = forward_speed(car) * (aim.reverse ? -1.0f : 1.0f);
   const int go = aim.reverse ? -1 : 1;
-  if (v < aim.speed - k_gas_below)
+  if (v < speed - k_gas_below)
     m_pedal = go;
-  else if (v > aim.speed + k_brake_above)
+  else if (v > speed + k_brake_above)
     m_pedal = -go;
-  else if ((m_pedal == go && v >= aim.speed) || (m_pedal == -go && v <= aim.speed))
+  else if ((m_pedal == go && v >= speed) || (m_pedal == -go && v <= speed))
     m_pedal = 0;
   m_want[Drive] = m_pedal > 0 ? k_gas : m_pedal < 0 ? k_brake : "";
   m_want[Lift].clear();

@@ -35,6 +35,8 @@ class Autopilot final : public lp::Behaviour {
   /** Steering dead band: a heading error beyond `k_steer_on` is steered out, down to `k_steer_off`. */
   static constexpr float k_steer_on = 4;   // degrees
   static constexpr float k_steer_off = 1;  // degrees
+  /** How far ahead the heading error is judged, at the rate the car turns. */
+  static constexpr float k_steer_lookahead = 0.3f;  // seconds
   /** A standstill, for "stop". */
   static constexpr float k_standstill = 0.3f;  // m/s
 
@@ -92,6 +94,11 @@ class Autopilot final : public lp::Behaviour {
   /** Gas (+1) or brake (-1) being held for speed, 0 none. */
   int m_pedal = 0;
   bool m_stopping = false;
+  /** The car's heading last frame, degrees, for the rate it turns at. */
+  float m_heading = 0;
+  bool m_heading_known = false;
+  /** When a car with no route looks for one again. */
+  double m_search_again_at = 0;
   /** For cars without a controller: the last position, to tell the speed. */
   lp::Vec3 m_last_position{0, 0, 0};
 };

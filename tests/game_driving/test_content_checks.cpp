@@ -274,7 +274,7 @@ TEST_F(ContentChecks, EachBreakIsReportedByObjectAndField) {
        nullptr},
       {"a parked car of a level named like one of the lot's",
        [](ContentChecks& t) {
-         find(t.roots, "Elevated_Game_Contents/Levels/PPL6/ParkedRoadA").set_name("ParkedWhite");
+         find(t.roots, "Elevated_Game_Contents/Levels/PPL6/L6RowCarW").set_name("ParkedWhite");
        },
        "object 'Elevated_Game_Contents/Levels/PPL6/ParkedWhite': parked car named 'ParkedWhite' like "
        "'Elevated_Game_Contents/Lot/ParkedWhite' in the level of group 'Elevated_Game_Contents/Levels/PPL6'"},

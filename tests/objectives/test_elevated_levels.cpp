@@ -1,13 +1,17 @@
-// Every Elevated setup of the gameplay scene can be won through the real physics inside its 40 s countdown
-// with GAS alone, held from the start: each car of a two-car level runs into its spot's kerb and the next one
-// takes over, the chain's checkpoint shows its first spot, the truck stops at its bay's wall with the whole
-// truck in the zone and the ship at its berth. No parked car is touched on the way.
+// Every Elevated setup of the gameplay scene can be won through the real physics inside its 40 s countdown.
+// The setups whose goals lie straight ahead with GAS alone, held from the start: each car of a two-car level
+// runs into its spot's kerb and the next one takes over, and the chain's checkpoint shows its first spot. The
+// truck and ship levels with a timed drive on the on-screen buttons, as a player would steer them: the truck
+// turns into its dock, backs into its bay, threads the container yard or climbs the hill road and stops at its
+// bay's wall with the whole truck in the zone; the ship takes the channel's bend between the banks to its
+// berth. No parked car is touched on the way, and at least 10 s of the countdown are left.
 
 #include <cmath>
 #include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -69,7 +73,10 @@ class ElevatedLevel : public ::testing::TestWithParam<int> {
   lp::SceneFiles m_files{LP_CONTENT_DIR, lp::Registry::global()};
 };
 
-TEST_P(ElevatedLevel, GasAloneWinsInsideTheCountdown) {
+/** The setups won by driving straight up to the goal. */
+class StraightDriveLevel : public ElevatedLevel {};
+
+TEST_P(StraightDriveLevel, GasAloneWinsInsideTheCountdown) {
   button("Canvas/gamecontrols/Gas").press();
   const auto outcome = [&] { return active("Canvas/success") || active("Canvas/failed") || active("Canvas/timesup"); };
   const double took = run_until(outcome, k_countdown);
@@ -82,6 +89,11 @@ TEST_P(ElevatedLevel, GasAloneWinsInsideTheCountdown) {
   RecordProperty("seconds_to_win", std::to_string(took));
   EXPECT_EQ(HitParkingCar_ZR61::counter, 0) << "a parked car was hit on the way";
 }
+
+// The layouts shared by a two-car chain and the lone ambulance (levels 0, 2, 4, 6, 14, 16, 18, 20, 21, 23, 25,
+// 27, 28, 30, 32 and 34) have turns and a reverse: the autopilot suite drives them along their routes.
+// The truck and ship levels steer (below).
+INSTANTIATE_TEST_SUITE_P(Straight, StraightDriveLevel, ::testing::Values(7, 9, 11, 13));
 
 // Where a level puts its vehicles, each stands clear of every goal, zone, checkpoint and parked car: a box a
 // little larger than its chassis, at its pose after the start, meets none of them.
@@ -111,8 +123,89 @@ TEST_P(ElevatedLevel, EveryVehicleStartsClearOfGoalsZonesAndParkedCars) {
   EXPECT_GE(placed, 1);
 }
 
+/** One button of Canvas/gamecontrols pressed or released at a time of the drive (seconds after the start). */
+struct Touch {
+  double at;
+  const char* button;
+  bool press;
+};
+/** A truck or ship layout, the levels that play it and the drive that wins it. */
+struct HaulDrive {
+  const char* layout;
+  std::vector<int> levels;
+  std::vector<Touch> touches;
+};
+const std::vector<HaulDrive>& haul_drives() {
+  static const std::vector<HaulDrive> drives{
+      // North out of the yard, a long left turn, straight into the dock between two parked lorries.
+      {"PPL5", {1, 15, 22, 29}, {{0, "Gas", true}, {2.0, "Left", true}, {5.0, "Left", false}}},
+      // Out of the depot gate, left and right onto the apron, then backed into the middle bay.
+      {"PPL6N",
+       {5, 19, 26, 33},
+       {{0, "Gas", true},
+        {2.6, "Left", true},
+        {4.4, "Left", false},
+        {4.8, "Right", true},
+        {6.6, "Right", false},
+        {8.0, "Gas", false},
+        {8.0, "Brake", true}}},
+      // Up the lane between the container stacks, through the chicane and into the bay past the lorries.
+      {"PPL9N",
+       {8},
+       {{0, "Gas", true}, {5.6, "Left", true}, {6.4, "Left", false}, {7.4, "Right", true}, {8.2, "Right", false}}},
+      // Up the slope onto the terrace, then left along its edge into the bay at the top.
+      {"PPL12N", {12}, {{0, "Gas", true}, {5.6, "Left", true}, {8.0, "Left", false}}},
+      // The channel's bend to the left and back, between the banks' failure zones, to the berth.
+      {"L4Data",
+       {3, 10, 17, 24, 31},
+       {{0, "Gas", true}, {2.0, "Left", true}, {3.4, "Left", false}, {3.9, "Right", true}, {5.4, "Right", false}}},
+  };
+  return drives;
+}
+const HaulDrive* haul_drive(int level) {
+  for (const HaulDrive& d : haul_drives())
+    for (int l : d.levels)
+      if (l == level) return &d;
+  return nullptr;
+}
+std::vector<int> haul_levels() {
+  std::vector<int> out;
+  for (int level = 0; level < 35; ++level)
+    if (haul_drive(level) != nullptr) out.push_back(level);
+  return out;
+}
+
+using HaulLevel = ElevatedLevel;
+
+TEST_P(HaulLevel, SteeredDriveWinsWithTenSecondsLeft) {
+  const HaulDrive& drive = *haul_drive(GetParam());
+  SCOPED_TRACE(drive.layout);
+  frames(5);  // the drive's clock starts a tenth of a second after the mission dialog's start
+  const auto outcome = [&] { return active("Canvas/success") || active("Canvas/failed") || active("Canvas/timesup"); };
+  double t = 0;
+  std::size_t next = 0;
+  while (!outcome() && t < k_countdown) {
+    for (; next < drive.touches.size() && drive.touches[next].at <= t + 1e-9; ++next) {
+      const Touch& touch = drive.touches[next];
+      lp::Button& b = button(std::string("Canvas/gamecontrols/") + touch.button);
+      touch.press ? b.press() : b.release();
+    }
+    m_engine.frame(k_frame);
+    t += k_frame;
+  }
+  EXPECT_TRUE(active("Canvas/success")) << "no win within " << k_countdown << " s";
+  EXPECT_FALSE(active("Canvas/failed"));
+  EXPECT_FALSE(active("Canvas/timesup"));
+  // The goal is met 3 s (bay) or 4 s (berth) before the dialog, and stops the countdown there.
+  EXPECT_LT(t, k_countdown - 10 + k_shortest_wait) << "won " << t << " s after the start";
+  EXPECT_GT(t, k_shortest_wait + 1);
+  RecordProperty("seconds_to_win", std::to_string(t));
+  EXPECT_EQ(HitParkingCar_ZR61::counter, 0) << "a parked car was hit on the way";
+}
+
 // The 35 setups (levels 35 to 69 are set up as 0 to 34).
 INSTANTIATE_TEST_SUITE_P(EverySetup, ElevatedLevel, ::testing::Range(0, 35));
+INSTANTIATE_TEST_SUITE_P(TruckAndShip, HaulLevel, ::testing::ValuesIn(haul_levels()));
 
 }  // namespace
 }  // namespace liftpark::test
