@@ -263,12 +263,12 @@ TEST_F(ContentChecks, EachBreakIsReportedByObjectAndField) {
        "object 'Elevated_Game_Contents/Levels/PPL11N/SpotA': field 'Parkingtwoo_ZR61.nextprk': a chain step, but "
        "its level group 'Elevated_Game_Contents/Levels/PPL11N' shows no guide arrow"},
       {"a chain step whose checkpoint shows no parking-point marker",
-       [](ContentChecks& t) { checkpoint_of(t, "Levels/PPL8/Checkpoint1").prkingpoint = {}; },
+       [](ContentChecks& t) { checkpoint_of(t, "Levels/PPL8/Checkpoint3").prkingpoint = {}; },
        "object 'Elevated_Game_Contents/Levels/PPL8/SpotA': field 'Parkingtwoo_ZR61.nextprk': a chain step, but its "
        "level group 'Elevated_Game_Contents/Levels/PPL8' shows no \"parkpointt\" marker"},
       {"a marker shown from the start serves a chain step without a checkpoint",
        [](ContentChecks& t) {
-         checkpoint_of(t, "Levels/PPL8/Checkpoint1").prkingpoint = {};
+         checkpoint_of(t, "Levels/PPL8/Checkpoint3").prkingpoint = {};
          find(t.roots, "Elevated_Game_Contents/Levels/PPL8/ParkPoint").set_active(true);
        },
        nullptr},

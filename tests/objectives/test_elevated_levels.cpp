@@ -1,10 +1,9 @@
-// Every Elevated setup of the gameplay scene can be won through the real physics inside its 40 s countdown.
-// The setups whose goals lie straight ahead with GAS alone, held from the start: each car of a two-car level
-// runs into its spot's kerb and the next one takes over, and the chain's checkpoint shows its first spot. The
-// truck and ship levels with a timed drive on the on-screen buttons, as a player would steer them: the truck
-// turns into its dock, backs into its bay, threads the container yard or climbs the hill road and stops at its
-// bay's wall with the whole truck in the zone; the ship takes the channel's bend between the banks to its
-// berth. No parked car is touched on the way, and at least 10 s of the countdown are left.
+// Every Elevated setup of the gameplay scene starts its vehicles clear of goals, zones and parked cars. The
+// truck and ship levels are won through the real physics inside their 40 s countdown with a timed drive on
+// the on-screen buttons, as a player would steer them: the truck turns into its dock, backs into its bay,
+// threads the container yard or climbs the hill road and stops at its bay's wall with the whole truck in the
+// zone; the ship takes the channel's bend between the banks to its berth. No parked car is touched on the
+// way, and at least 10 s of the countdown are left.
 
 #include <cmath>
 #include <functional>
@@ -73,27 +72,8 @@ class ElevatedLevel : public ::testing::TestWithParam<int> {
   lp::SceneFiles m_files{LP_CONTENT_DIR, lp::Registry::global()};
 };
 
-/** The setups won by driving straight up to the goal. */
-class StraightDriveLevel : public ElevatedLevel {};
-
-TEST_P(StraightDriveLevel, GasAloneWinsInsideTheCountdown) {
-  button("Canvas/gamecontrols/Gas").press();
-  const auto outcome = [&] { return active("Canvas/success") || active("Canvas/failed") || active("Canvas/timesup"); };
-  const double took = run_until(outcome, k_countdown);
-  EXPECT_TRUE(active("Canvas/success")) << "no win within " << k_countdown << " s";
-  EXPECT_FALSE(active("Canvas/failed"));
-  EXPECT_FALSE(active("Canvas/timesup"));
-  // Every goal waits 3 s or more after it is met, and none is met where the vehicles start.
-  EXPECT_GT(took, k_shortest_wait + 1) << "won " << took << " s after the start";
-  EXPECT_LT(took, k_countdown);
-  RecordProperty("seconds_to_win", std::to_string(took));
-  EXPECT_EQ(HitParkingCar_ZR61::counter, 0) << "a parked car was hit on the way";
-}
-
-// The layouts shared by a two-car chain and the lone ambulance (levels 0, 2, 4, 6, 14, 16, 18, 20, 21, 23, 25,
-// 27, 28, 30, 32 and 34) have turns and a reverse: the autopilot suite drives them along their routes.
-// The truck and ship levels steer (below).
-INSTANTIATE_TEST_SUITE_P(Straight, StraightDriveLevel, ::testing::Values(7, 9, 11, 13));
+// The car, ambulance and chain layouts (every setup but the truck and ship ones) have turns, gates and
+// reverses: the autopilot suite drives them along their routes. The truck and ship levels steer (below).
 
 // Where a level puts its vehicles, each stands clear of every goal, zone, checkpoint and parked car: a box a
 // little larger than its chassis, at its pose after the start, meets none of them.
