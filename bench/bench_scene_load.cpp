@@ -1,8 +1,11 @@
 // How long a large scene takes to build from its file: 5,000 objects four levels deep, a behaviour with
-// several fields on 2,000 of them, a reference on every one of those. The target is under 50 ms.
+// several fields on 2,000 of them, a reference on every one of those; and the game's own gameplay scene,
+// GamePlay_ZR61, with every level group, the ship levels' data and the Ramp courses placed from their
+// prefabs, built from its files and loaded into an engine. The target is under 50 ms for each.
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <string>
@@ -11,9 +14,15 @@
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/engine.hpp"
 #include "engine/core/game_object.hpp"
+#include "engine/core/object_path.hpp"
 #include "engine/core/registry.hpp"
+#include "engine/core/settings.hpp"
 #include "engine/data/scene_file.hpp"
+#include "engine/media/audio.hpp"
+#include "game/gameplay/mission_start.hpp"
+#include "game/register.hpp"
 
 namespace fs = std::filesystem;
 
@@ -59,8 +68,8 @@ class BigScene {
  private:
   static nlohmann::json marker(int r, int row, int cell) {
     // Each marker points at a cell of the next root, which comes later in the file for most of them.
-    const std::string next = "Block" + std::to_string((r + 1) % roots) + "/Row" + std::to_string(row) + "/Cell" +
-                             std::to_string(cell);
+    const std::string next =
+        "Block" + std::to_string((r + 1) % roots) + "/Row" + std::to_string(row) + "/Cell" + std::to_string(cell);
     return {{"class", "Marker"},
             {"fields",
              {{"lit", cell % 2 == 0},
@@ -113,24 +122,32 @@ std::size_t count(const lp::GameObject& o, std::size_t& with_marker) {
   return n;
 }
 
-void build_big_scene(benchmark::State& state) {
-  BigScene scene;
-  lp::SceneFiles files(scene.dir(), scene.registry());
-  std::size_t objects = 0, markers = 0;
+/** Builds `scene` from `files` once per round, `tally` looking at what each round built outside the timing. */
+void build_rounds(benchmark::State& state, lp::SceneFiles& files, const char* scene,
+                  const std::function<void(const std::vector<std::unique_ptr<lp::GameObject>>&)>& tally) {
   for (auto _ : state) {
     std::vector<std::unique_ptr<lp::GameObject>> built;
     std::vector<std::string> errors;
-    files.build("Big", built, errors);
+    files.build(scene, built, errors);
     if (!errors.empty() || built.empty()) {
       state.SkipWithError(errors.empty() ? "no objects" : errors.front().c_str());
       break;
     }
     state.PauseTiming();
-    objects = markers = 0;
-    for (const auto& r : built) objects += count(*r, markers);
+    tally(built);
     built.clear();
     state.ResumeTiming();
   }
+}
+
+void build_big_scene(benchmark::State& state) {
+  BigScene scene;
+  lp::SceneFiles files(scene.dir(), scene.registry());
+  std::size_t objects = 0, markers = 0;
+  build_rounds(state, files, "Big", [&](const auto& built) {
+    objects = markers = 0;
+    for (const auto& r : built) objects += count(*r, markers);
+  });
   state.counters["objects"] = static_cast<double>(objects);
   state.counters["with_behaviour"] = static_cast<double>(markers);
 }
@@ -148,5 +165,50 @@ void parse_big_scene_file_into_json_tree(benchmark::State& state) {
   }
 }
 BENCHMARK(parse_big_scene_file_into_json_tree)->Unit(benchmark::kMillisecond);
+
+std::size_t count(const lp::GameObject& o) {
+  std::size_t n = 1;
+  for (const auto& c : o.children()) n += count(*c);
+  return n;
+}
+
+// The scene's file and every prefab it places, read and built into objects with their components and
+// references, as a load does before the objects join the world.
+void build_gameplay_scene(benchmark::State& state) {
+  const std::unique_ptr<lp::Engine> ready = lp::make_engine(liftpark::game_setup());  // the game's classes
+  lp::SceneFiles files(LP_SOURCE_CONTENT_DIR, lp::Registry::global());
+  std::size_t objects = 0;
+  build_rounds(state, files, "GamePlay_ZR61", [&](const auto& built) {
+    objects = 0;
+    for (const auto& r : built) objects += count(*r);
+  });
+  state.counters["objects"] = static_cast<double>(objects);
+}
+BENCHMARK(build_gameplay_scene)->Unit(benchmark::kMillisecond);
+
+// The whole load of an Elevated level: the frame at whose end GamePlay_ZR61 replaces the scene before it,
+// its objects joining the world (bodies and colliders into the physics world) and running their creation
+// step. Each round loads it over the one before, as going from a level to the next does.
+void load_gameplay_scene(benchmark::State& state) {
+  const std::unique_ptr<lp::Engine> ready = lp::make_engine(liftpark::game_setup());
+  lp::Engine& engine = *ready;
+  const lp::Audio audio(LP_SOURCE_CONTENT_DIR, lp::AudioMode::Silent);
+  lp::SceneFiles files(LP_SOURCE_CONTENT_DIR, lp::Registry::global());
+  engine.scenes().set_build_list({"StartUp", "MainMenu", "MissionSelection", "LevelSelection_ZR61", "GamePlay_ZR61"});
+  engine.scenes().set_source(&files);
+  engine.set_settings(lp::Settings::in_memory());
+  engine.settings().set_int("level_number", 0);
+  liftpark::missionstart_ZR61::IsElevated_Game = true;
+  for (auto _ : state) {
+    engine.scenes().load("GamePlay_ZR61");
+    engine.frame(1.0 / 60.0);
+  }
+  std::size_t objects = 0;
+  for (const auto& r : engine.roots()) objects += count(*r);
+  if (!lp::find_path(engine.roots(), "Elevated_Game_Contents/Levels/PPL12N"))
+    state.SkipWithError("GamePlay_ZR61 did not load with its level groups");
+  state.counters["objects"] = static_cast<double>(objects);
+}
+BENCHMARK(load_gameplay_scene)->Unit(benchmark::kMillisecond);
 
 }  // namespace

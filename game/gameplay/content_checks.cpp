@@ -1,12 +1,16 @@
 #include "game/gameplay/content_checks.hpp"
 
+#include <algorithm>
 #include <functional>
+#include <map>
+#include <set>
 #include <string_view>
 
 #include <fmt/format.h>
 
 #include "addons/vehicle/vehicle_controller.hpp"
 #include "addons/vehicle/vehicle_keyboard_input.hpp"
+#include "engine/core/engine.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/registry.hpp"
 #include "engine/media/button.hpp"
@@ -14,7 +18,9 @@
 #include "engine/media/mesh_renderer.hpp"
 #include "engine/media/ui.hpp"
 #include "engine/physics/collider.hpp"
+#include "engine/physics/physics_world.hpp"
 #include "engine/physics/rigid_body.hpp"
+#include "game/autopilot/route.hpp"
 #include "game/effects/spinner.hpp"
 #include "game/gameplay/cameras.hpp"
 #include "game/gameplay/mission_start.hpp"
@@ -96,8 +102,19 @@ void check_ramp_list(const lp::GameObject& o, std::string_view name, const std::
   if (list.size() != k_ramp_levels)
     errors.push_back(
         fmt::format("{}: {} entries, one per Ramp level ({}) expected", at(o, field), list.size(), k_ramp_levels));
-  for (std::size_t i = 0; i < list.size(); ++i)
-    if (!list[i]) errors.push_back(fmt::format("{}: empty entry", at(o, fmt::format("{}[{}]", field, i))));
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (!list[i]) {
+      errors.push_back(fmt::format("{}: empty entry", at(o, fmt::format("{}[{}]", field, i))));
+      continue;
+    }
+    // Each Ramp level has a course, a start and an end of its own.
+    for (std::size_t j = 0; j < i; ++j)
+      if (list[j].get() == list[i].get()) {
+        errors.push_back(fmt::format("{}: '{}' again, already entry {}; each Ramp level needs its own",
+                                     at(o, fmt::format("{}[{}]", field, i)), list[i]->path(), j));
+        break;
+      }
+  }
 }
 
 /** Where the first component of class T sits on `o`, or -1. */
@@ -229,8 +246,11 @@ void check_vehicle_kit(const lp::GameObject& level, std::string_view name, const
   if (name == "LoadedTruck" && !collider_child(car, "ShowTire"))
     errors.push_back(where + " has no 'ShowTire' child with a collider for the completion zones");
   // The parking spots tell the cars apart by these names alone.
-  const std::pair<std::string_view, std::string_view> names[] = {
-      {"car1", "Car blue_1"}, {"car2", "Car blue_2"}, {"ambu", "Car blue_2"}};
+  const std::pair<std::string_view, std::string_view> names[] = {{"car1", "Car blue_1"},
+                                                                 {"car2", "Car blue_2"},
+                                                                 {"ambu", "Car blue_2"},
+                                                                 {"car3", "Car blue_3"},
+                                                                 {"car4", "Car blue_3"}};
   for (const auto& [field, expected] : names)
     if (name == field && car.name() != expected)
       errors.push_back(fmt::format("{} is named '{}'; the parking spots look for '{}'", where, car.name(), expected));
@@ -242,6 +262,9 @@ void check_level_controller(const missionstart_ZR61& level, std::vector<std::str
   check_ramp_list(o, "MRStartPoses", level.MRStartPoses, errors);
   check_ramp_list(o, "MREndtPoses", level.MREndtPoses, errors);
 
+  for (std::size_t i = 0; i < level.enemyCar.size(); ++i)
+    if (!level.enemyCar[i])
+      errors.push_back(fmt::format("{}: empty entry", at(o, fmt::format("missionstart_ZR61.enemyCar[{}]", i))));
   for (std::size_t i = 0; i < level.myCars.size(); ++i) {
     const std::string field = fmt::format("missionstart_ZR61.myCars[{}]", i);
     const lp::GameObject* car = level.myCars[i].get();
@@ -464,6 +487,235 @@ void check_vehicle_manager(const VehicleManager_ZR61& manager, const missionstar
       errors.push_back(fmt::format("{}: the vehicle manager sits inside the mode group '{}'", at(o), group->path()));
 }
 
+// ---- the Elevated setups: what each shows and where it puts its vehicles ----
+
+/** The objects the level controller moves between setups: its vehicles. None of them is in the way of another
+ *  where the scene leaves it, since each setup places or hides them. */
+std::vector<const lp::GameObject*> controller_vehicles(const missionstart_ZR61& level) {
+  std::vector<const lp::GameObject*> out;
+  for (const lp::Ref<lp::GameObject>* ref : {&level.car1, &level.car2, &level.car3, &level.car4, &level.ambu,
+                                             &level.LoadedTruck, &level.Dummytruck, &level.Shipp})
+    if (ref->get()) out.push_back(ref->get());
+  return out;
+}
+
+// A step that names a field the scene left unset ends the level's setup there, with the vehicles wherever they
+// were: every field the setups name must be set.
+void check_setup_fields(const missionstart_ZR61& level, std::vector<std::string>& errors) {
+  std::set<std::string_view> reported;
+  const auto elevated = elevated_levels();
+  for (std::size_t n = 0; n < elevated.size(); ++n)
+    for (const auto* steps : {&elevated[n].creation, &elevated[n].start})
+      for (const LevelStep& step : *steps)
+        for (const LevelObject* field : {&step.a, &step.b})
+          if (field->member && !(level.*field->member) && reported.insert(field->name).second)
+            errors.push_back(fmt::format("{}: not set, and Elevated setup {} needs it",
+                                         at(level.game_object(), fmt::format("missionstart_ZR61.{}", field->name)), n));
+}
+
+/** What a start marker must keep clear of, named as the messages name it; null when `o` is none of them. */
+const char* in_the_way(const lp::GameObject& o) {
+  if (o.compare_tag("parkingCar")) return "parked car";
+  if (o.compare_tag("MissionFailed")) return "failure zone";
+  if (o.get_component<Parking_ZR61>() || o.get_component<Parkingtwoo_ZR61>()) return "parking spot";
+  if (o.get_component<MissionComplete_ZR61>()) return "completion zone";
+  if (o.get_component<Finish_ZR61>()) return "finish";
+  if (o.get_component<Checkpointt_ZR61>()) return "checkpoint";
+  return nullptr;
+}
+
+/** A collider of class T on `to` with the shape of `c`, `fields` copying what T adds; null when `c` is no T. */
+template <class T, class Fields>
+lp::Collider* copy_shape(lp::GameObject& to, const lp::Collider& c, Fields fields) {
+  const auto* from = dynamic_cast<const T*>(&c);
+  if (!from) return nullptr;
+  T* made = to.add_component<T>();
+  fields(*made, *from);
+  return made;
+}
+
+/** `o`'s switched-on colliders, copied onto a new root object of `world` that stands where `o` stands. */
+void copy_colliders(const lp::GameObject& o, lp::Engine& world) {
+  const glm::mat4 m = o.transform().world_matrix();
+  const lp::Vec3 scale(glm::length(lp::Vec3(m[0])), glm::length(lp::Vec3(m[1])), glm::length(lp::Vec3(m[2])));
+  lp::GameObject& copy = world.create_object(o.path());
+  copy.set_active(false);  // the colliders join once their object stands in place
+  copy.transform().set_local_position(lp::Vec3(m[3]));
+  copy.transform().set_local_rotation(o.transform().rotation());
+  copy.transform().set_local_scale(scale);
+  for (const lp::Collider* c : o.get_components<lp::Collider>()) {
+    if (!c->enabled()) continue;
+    lp::Collider* made = copy_shape<lp::BoxCollider>(copy, *c, [](auto& to, const auto& from) { to.size = from.size; });
+    if (!made)
+      made = copy_shape<lp::SphereCollider>(copy, *c, [](auto& to, const auto& from) { to.radius = from.radius; });
+    if (!made)
+      made = copy_shape<lp::CapsuleCollider>(copy, *c, [](auto& to, const auto& from) {
+        to.radius = from.radius;
+        to.height = from.height;
+        to.direction = from.direction;
+      });
+    if (!made) made = copy_shape<lp::MeshCollider>(copy, *c, [](auto& to, const auto& from) { to.mesh = from.mesh; });
+    if (!made) continue;
+    made->center = c->center;
+    made->is_trigger = c->is_trigger;
+  }
+  copy.set_active(true);
+}
+
+/** Whether `o` is on in a setup: it and every parent switched on, `shown` deciding for those the setup shows
+ *  or hides. */
+bool on_in_setup(const lp::GameObject& o, const std::map<const lp::GameObject*, bool>& shown) {
+  for (const lp::GameObject* p = &o; p; p = p->parent()) {
+    const auto it = shown.find(p);
+    if (!(it != shown.end() ? it->second : p->active_self())) return false;
+  }
+  return true;
+}
+
+/** A vehicle a setup puts at a marker: the field names as the messages quote them. */
+struct Placing {
+  std::string_view vehicle_name;
+  std::string marker_field;
+  const lp::GameObject* vehicle = nullptr;
+  const lp::GameObject* marker = nullptr;
+};
+
+/** What the marker checks of every setup share: what was tried and reported, and what is left out. */
+struct MarkerQuery {
+  const missionstart_ZR61& level;
+  std::vector<const lp::GameObject*> skipped;  ///< the vehicles, and what a setup moves before play
+  std::set<std::vector<const lp::GameObject*>> tried;
+  std::set<std::string> reported;
+
+  bool is_skipped(const lp::GameObject& o) const {
+    for (const lp::GameObject* v : skipped)
+      if (&o == v || is_inside(o, *v)) return true;
+    return false;
+  }
+
+  // A box of the vehicle's chassis, a little larger, at each marker, in a physics world holding copies of what
+  // stands inside `contents` once the setup has shown and hidden what it does.
+  void run(const lp::GameObject& contents, const std::map<const lp::GameObject*, bool>& shown,
+           const std::vector<Placing>& places, const std::string& setup, std::vector<std::string>& errors) {
+    constexpr float k_margin = 0.2f;
+    std::vector<const lp::GameObject*> standing;
+    each_inside(contents, [&](const lp::GameObject& o) {
+      if (in_the_way(o) && !is_skipped(o) && on_in_setup(o, shown)) standing.push_back(&o);
+    });
+    // The setups of the helicopter and tank bodies lay out the cars' layouts again: each layout is tried once.
+    std::vector<const lp::GameObject*> layout = standing;
+    for (const Placing& p : places) layout.insert(layout.end(), {p.vehicle, p.marker});
+    if (!tried.insert(layout).second) return;
+
+    // A world of its own holds copies of what stands in this setup, so nothing of the scene itself moves.
+    lp::Engine scratch;
+    auto& world = scratch.add_system<lp::PhysicsWorld>();
+    std::map<std::string, const lp::GameObject*> originals;
+    for (const lp::GameObject* o : standing) {
+      copy_colliders(*o, scratch);
+      originals[o->path()] = o;
+    }
+    for (const Placing& p : places) {
+      const auto* chassis = p.vehicle->get_component<lp::BoxCollider>();
+      if (!chassis) continue;
+      const lp::Quat turn = p.marker->transform().rotation();
+      const lp::Vec3 center = p.marker->transform().position() + turn * chassis->center;
+      for (const lp::OverlapHit& hit : world.overlap_box(center, chassis->size * 0.5f + k_margin, turn)) {
+        const lp::GameObject* met = originals.at(hit.object->name());
+        // One line per marker and object met, however many setups share the marker.
+        if (reported.insert(p.marker->path() + "\n" + met->path()).second)
+          errors.push_back(fmt::format("{}: marker '{}' places '{}' overlapping {} '{}' ({})",
+                                       at(level.game_object(), "missionstart_ZR61." + p.marker_field), p.marker->path(),
+                                       p.vehicle_name, in_the_way(*met), met->path(), setup));
+      }
+    }
+  }
+};
+
+// A vehicle placed on a goal meets it before the player has driven, one placed on a zone fails at once, one
+// placed on a parked car counts a hit or is thrown off it. Each Elevated setup is laid out as its steps say,
+// and each Ramp level with its course shown, and the markers they place vehicles at are queried.
+void check_start_markers(const missionstart_ZR61& level, std::vector<std::string>& errors) {
+  MarkerQuery query{level, controller_vehicles(level), {}, {}};
+  const lp::GameObject* elevated_contents = level.Elevated_Game_Contents.get();
+  const lp::GameObject* ramp_contents = level.MegaRamp_Game_Contents.get();
+  const auto elevated = elevated_levels();
+  for (std::size_t n = 0; elevated_contents && n < elevated.size(); ++n) {
+    std::map<const lp::GameObject*, bool> shown{{elevated_contents, true}};
+    if (ramp_contents) shown[ramp_contents] = false;
+    std::vector<Placing> places;
+    for (const auto* steps : {&elevated[n].creation, &elevated[n].start})
+      for (const LevelStep& step : *steps) {
+        const lp::GameObject* a = step.a.member ? (level.*step.a.member).get() : nullptr;
+        if (step.op == LevelOp::Show && a) shown[a] = true;
+        if (step.op == LevelOp::Hide && a) shown[a] = false;
+        if (step.op == LevelOp::Place && a && step.b.member && (level.*step.b.member))
+          places.push_back({step.a.name, std::string(step.b.name), a, (level.*step.b.member).get()});
+      }
+    if (!places.empty()) query.run(*elevated_contents, shown, places, fmt::format("Elevated setup {}", n), errors);
+  }
+  // The finish is moved to the level's end before play, so it stands nowhere yet.
+  if (level.MREndPoint) query.skipped.push_back(level.MREndPoint.get());
+  for (std::size_t k = 0; ramp_contents && k < level.MRStartPoses.size() && k < level.MRlevels.size(); ++k) {
+    const LevelObject vehicle = ramp_vehicle(static_cast<int>(k));
+    const lp::GameObject* car = vehicle.member ? (level.*vehicle.member).get() : nullptr;
+    const lp::GameObject* start = level.MRStartPoses[k].get();
+    if (!car || !start || !level.MRlevels[k]) continue;
+    std::map<const lp::GameObject*, bool> shown{{ramp_contents, true}};
+    if (elevated_contents) shown[elevated_contents] = false;
+    for (const auto& course : level.MRlevels)
+      if (course) shown[course.get()] = false;
+    shown[level.MRlevels[k].get()] = true;
+    query.run(*ramp_contents, shown, {{vehicle.name, fmt::format("MRStartPoses[{}]", k), car, start}},
+              fmt::format("Ramp level {}", k), errors);
+  }
+}
+
+/** Whether `group` holds a route for `vehicle` that counts once the group is shown. */
+bool has_route(const lp::GameObject& group, std::string_view vehicle) {
+  bool found = false;
+  each_inside(group, [&](const lp::GameObject& o) {
+    const auto* route = o.get_component<AutopilotRoute>();
+    if (route && route->enabled() && route->vehicle == vehicle && on_with(o, group)) found = true;
+  });
+  return found;
+}
+
+// The autopilot wins a level along the route its shown group holds for the car being driven: each vehicle a
+// setup places or hands to the player needs one in the level group the setup shows, and each Ramp course one
+// for the vehicle of its level.
+void check_routes(const missionstart_ZR61& level, std::vector<std::string>& errors) {
+  const std::vector<const lp::GameObject*> groups = level_groups(level);
+  std::set<std::string> reported;
+  const auto elevated = elevated_levels();
+  for (std::size_t n = 0; n < elevated.size(); ++n) {
+    std::vector<const lp::GameObject*> shown;
+    std::vector<std::string_view> driven;
+    for (const auto* steps : {&elevated[n].creation, &elevated[n].start})
+      for (const LevelStep& step : *steps) {
+        const lp::GameObject* a = step.a.member ? (level.*step.a.member).get() : nullptr;
+        if (step.op == LevelOp::Show && a && std::ranges::find(groups, a) != groups.end()) shown.push_back(a);
+        if ((step.op == LevelOp::Place || step.op == LevelOp::HandOver) && a && a != level.Dummytruck.get() &&
+            std::ranges::find(driven, step.a.name) == driven.end())
+          driven.push_back(step.a.name);
+      }
+    if (shown.empty()) continue;  // a setup naming an unset group is reported by the field check
+    for (std::string_view vehicle : driven) {
+      if (std::ranges::any_of(shown, [&](const lp::GameObject* g) { return has_route(*g, vehicle); })) continue;
+      if (reported.insert(shown.front()->path() + "\n" + std::string(vehicle)).second)
+        errors.push_back(fmt::format("{}: no route (AutopilotRoute) for '{}', which Elevated setup {} drives in it",
+                                     at(*shown.front()), vehicle, n));
+    }
+  }
+  for (std::size_t k = 0; k < level.MRlevels.size(); ++k) {
+    const lp::GameObject* course = level.MRlevels[k].get();
+    const LevelObject vehicle = ramp_vehicle(static_cast<int>(k));
+    if (course && vehicle.member && !has_route(*course, vehicle.name))
+      errors.push_back(fmt::format("{}: no route (AutopilotRoute) for '{}', which Ramp level {} drives on it",
+                                   at(*course), vehicle.name, k));
+  }
+}
+
 // A reference a behaviour cannot work without would only show when play reaches the step that needs it.
 void check_required_fields(const lp::GameObject& o, std::vector<std::string>& errors) {
   for (const auto& component : o.components()) {
@@ -516,8 +768,12 @@ std::vector<std::string> check_gameplay_content(const Roots& roots) {
 
   if (!level)
     errors.push_back("no object carries missionstart_ZR61, the level controller");
-  else
+  else {
     check_level_controller(*level, errors);
+    check_setup_fields(*level, errors);
+    check_start_markers(*level, errors);
+    check_routes(*level, errors);
+  }
   std::vector<const lp::GameObject*> groups;
   if (level) groups = {level->Elevated_Game_Contents.get(), level->MegaRamp_Game_Contents.get()};
   if (managers.empty()) errors.push_back("no object carries VehicleManager_ZR61, the vehicle manager");

@@ -38,7 +38,14 @@ inline constexpr std::array<lp::Vec2, 2> k_hud_screens{lp::Vec2{1280, 720}, lp::
  *  - exactly one object in the hierarchy tagged "MainCamera" is active, exactly one active object is named
  *    "Main Camera", and they are the same root object; exactly one active object is tagged "VManager";
  *  - every countdown (TimeManager_ZR61) is switched off;
- *  - the level controller's MRlevels, MRStartPoses and MREndtPoses hold k_ramp_levels entries, none empty;
+ *  - the level controller's MRlevels, MRStartPoses and MREndtPoses hold k_ramp_levels entries, none empty and
+ *    none listed twice; enemyCar and myCars have no empty entry; every field an Elevated setup names is set;
+ *  - at each start marker an Elevated setup places a vehicle at, and at each Ramp level's MRStartPoses entry for
+ *    that level's vehicle, a box of the vehicle's chassis (0.2 m larger each way), queried in a physics world
+ *    holding what the setup shows (a Ramp level: its own course), meets no parking spot, completion zone,
+ *    finish, checkpoint, failure zone ("MissionFailed") or parked car ("parkingCar");
+ *  - each vehicle an Elevated setup places or hands to the player (the Dummytruck aside) has a switched-on
+ *    AutopilotRoute for it in a level group the setup shows, and each MRlevels entry one for its Ramp vehicle;
  *  - the vehicle manager's two slot lists hold at least k_min_vehicle_slots entries, none empty, slot 0 being
  *    the controller's car1; Dummytruck is in no slot;
  *  - every element of myCars has a rigid body;
@@ -68,7 +75,7 @@ inline constexpr std::array<lp::Vec2, 2> k_hud_screens{lp::Vec2{1280, 720}, lp::
  *    their own;
  *  - car1 to car4, ambu, LoadedTruck and Shipp carry HitParkingCar_ZR61, MissionFaileddd_ZR61, a "BasePP" child
  *    collider and a trigger child; LoadedTruck a "ShowTire" child collider; car1 is named "Car blue_1", car2 and
- *    ambu "Car blue_2".
+ *    ambu "Car blue_2", car3 and car4 "Car blue_3".
  */
 std::vector<std::string> check_gameplay_content(const std::vector<std::unique_ptr<lp::GameObject>>& roots);
 

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "engine/media/ui.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/physics/rigid_body.hpp"
+#include "game/autopilot/route.hpp"
 #include "game/gameplay/cameras.hpp"
 #include "game/gameplay/content_checks.hpp"
 #include "game/gameplay/mission_start.hpp"
@@ -27,6 +29,7 @@
 #include "game/objectives/hit_parking_car.hpp"
 #include "game/objectives/mission_failed.hpp"
 #include "game/objectives/mobile_input.hpp"
+#include "game/objectives/parking.hpp"
 #include "tests/game/gameplay_roots.hpp"
 #include "tests/game_driving/driving_test_support.hpp"
 
@@ -75,6 +78,18 @@ lp::BoxCollider& box_of(ContentChecks& t, const std::string& path) {
 
 Checkpointt_ZR61& checkpoint_of(ContentChecks& t, const std::string& path) {
   return *find(t.roots, "Elevated_Game_Contents/" + path).get_component<Checkpointt_ZR61>();
+}
+
+/** The route for `vehicle` inside `group`; throws when there is none. */
+AutopilotRoute& route_of(ContentChecks& t, const std::string& group, const std::string& vehicle) {
+  AutopilotRoute* found = nullptr;
+  std::function<void(lp::GameObject&)> walk = [&](lp::GameObject& o) {
+    if (auto* route = o.get_component<AutopilotRoute>(); route && route->vehicle == vehicle && !found) found = route;
+    for (const auto& child : o.children()) walk(*child);
+  };
+  walk(find(t.roots, group));
+  if (!found) throw std::runtime_error("no route for " + vehicle + " in " + group);
+  return *found;
 }
 
 /** A new root object driven like a car, named `name`, with the kit but what `leave_out` names. */
@@ -168,7 +183,9 @@ TEST_F(ContentChecks, EachBreakIsReportedByObjectAndField) {
        "object 'StartGame': Start_game_ZR61 switches its object off"},
       {"a vehicle inside a mode group",
        [](ContentChecks& t) {
-         lp::GameObject& car = find(t.roots, "Elevated_Game_Contents/Lot/Lift");
+         // Named as the parking spots know the chain's cars, so that only its place is at fault.
+         lp::GameObject& car =
+             find(t.roots, "Elevated_Game_Contents/Lot").add_child(std::make_unique<lp::GameObject>("Car blue_3"));
          car.add_component<lp::RigidBody>();
          car.add_component<lp::VehicleController>();
          car.add_component<Vechiclemmobileinputs>();
@@ -176,7 +193,7 @@ TEST_F(ContentChecks, EachBreakIsReportedByObjectAndField) {
          add_kit(t, car);
          t.level().car4 = lp::Ref<lp::GameObject>(&car);
        },
-       "field 'missionstart_ZR61.car4': 'Elevated_Game_Contents/Lot/Lift' sits inside the mode group "
+       "field 'missionstart_ZR61.car4': 'Elevated_Game_Contents/Lot/Car blue_3' sits inside the mode group "
        "'Elevated_Game_Contents'"},
       {"the victory panel drawn over the success dialog",
        [](ContentChecks& t) {
@@ -273,9 +290,7 @@ TEST_F(ContentChecks, EachBreakIsReportedByObjectAndField) {
        },
        nullptr},
       {"a parked car of a level named like one of the lot's",
-       [](ContentChecks& t) {
-         find(t.roots, "Elevated_Game_Contents/Levels/PPL6/L6RowCarW").set_name("ParkedWhite");
-       },
+       [](ContentChecks& t) { find(t.roots, "Elevated_Game_Contents/Levels/PPL6/L6RowCarW").set_name("ParkedWhite"); },
        "object 'Elevated_Game_Contents/Levels/PPL6/ParkedWhite': parked car named 'ParkedWhite' like "
        "'Elevated_Game_Contents/Lot/ParkedWhite' in the level of group 'Elevated_Game_Contents/Levels/PPL6'"},
       {"two parked cars shown together in level 13 under one name",
@@ -306,6 +321,37 @@ TEST_F(ContentChecks, EachBreakIsReportedByObjectAndField) {
       {"a truck whose rear axle the completion zones cannot see",
        [](ContentChecks& t) { find(t.roots, "Vehicles/LoadedTruck/ShowTire").set_name("RearAxle"); },
        "field 'missionstart_ZR61.LoadedTruck': 'Vehicles/LoadedTruck' has no 'ShowTire' child with a collider"},
+      {"a Ramp course listed twice", [](ContentChecks& t) { t.level().MRlevels[12] = t.level().MRlevels[3]; },
+       "field 'missionstart_ZR61.MRlevels[12]': 'MegaRamp_Game_Contents/Ramp/Level3/Course' again, already entry 3"},
+      {"two Ramp levels ending at one place",
+       [](ContentChecks& t) { t.level().MREndtPoses[29] = t.level().MREndtPoses[28]; },
+       "field 'missionstart_ZR61.MREndtPoses[29]': 'MegaRamp_Game_Contents/Ramp/Level28/End' again, already entry 28"},
+      {"an empty other-vehicle entry", [](ContentChecks& t) { t.level().enemyCar.emplace_back(); },
+       "field 'missionstart_ZR61.enemyCar[1]': empty entry"},
+      {"an empty car of myCars", [](ContentChecks& t) { t.level().myCars[2] = {}; },
+       "field 'missionstart_ZR61.myCars[2]': empty entry"},
+      {"a start marker left unset", [](ContentChecks& t) { t.level().L5Ncp2 = {}; },
+       "object 'Main Camera': field 'missionstart_ZR61.L5Ncp2': not set, and Elevated setup 4 needs it"},
+      {"a scenery group left unset", [](ContentChecks& t) { t.level().Cityenv = {}; },
+       "field 'missionstart_ZR61.Cityenv': not set, and Elevated setup 4 needs it"},
+      {"the chain's second car under another name",
+       [](ContentChecks& t) { find(t.roots, "Vehicles/car4/Car blue_3").set_name("Car blue_4"); },
+       "field 'missionstart_ZR61.car4': 'Vehicles/car4/Car blue_4' is named 'Car blue_4'; the parking spots look for "
+       "'Car blue_3'"},
+      {"the chain's second car with no route in its layout",
+       [](ContentChecks& t) { route_of(t, "Elevated_Game_Contents/Levels/PPL1", "car2").vehicle = "car4"; },
+       "object 'Elevated_Game_Contents/Levels/PPL1': no route (AutopilotRoute) for 'car2', which Elevated setup 0 "
+       "drives in it"},
+      {"the truck's route in a hidden part of its layout",
+       [](ContentChecks& t) {
+         route_of(t, "Elevated_Game_Contents/Levels/PPL5", "LoadedTruck").game_object().set_active(false);
+       },
+       "object 'Elevated_Game_Contents/Levels/PPL5': no route (AutopilotRoute) for 'LoadedTruck', which Elevated "
+       "setup 1 drives in it"},
+      {"a Ramp course with a route for another vehicle only",
+       [](ContentChecks& t) { route_of(t, "MegaRamp_Game_Contents/Ramp/Level7/Course", "ambu").set_enabled(false); },
+       "object 'MegaRamp_Game_Contents/Ramp/Level7/Course': no route (AutopilotRoute) for 'ambu', which Ramp level 7 "
+       "drives on it"},
       {"the second car under the first one's name",
        [](ContentChecks& t) { t.level().car2 = lp::Ref<lp::GameObject>(&spare_car(t, "Car blue_1")); },
        "field 'missionstart_ZR61.car2': 'Car blue_1' is named 'Car blue_1'; the parking spots look for 'Car blue_2'"},
@@ -321,6 +367,112 @@ TEST_F(ContentChecks, EachBreakIsReportedByObjectAndField) {
     }
     ASSERT_EQ(errors.size(), 1u) << (errors.empty() ? std::string("no error") : errors.back());
     EXPECT_NE(errors[0].find(b.expected), std::string::npos) << errors[0];
+  }
+}
+
+/** The first object inside `group` that `pick` accepts; throws when there is none. */
+lp::GameObject& first_inside(ContentChecks& t, const std::string& group,
+                             const std::function<bool(const lp::GameObject&)>& pick) {
+  lp::GameObject* found = nullptr;
+  std::function<void(lp::GameObject&)> walk = [&](lp::GameObject& o) {
+    if (!found && pick(o)) found = &o;
+    for (const auto& child : o.children()) walk(*child);
+  };
+  for (const auto& child : find(t.roots, group).children()) walk(*child);
+  if (!found) throw std::runtime_error("nothing of the kind inside " + group);
+  return *found;
+}
+
+/** Moves the marker `marker` (a path inside Elevated_Game_Contents/Levels, or from a root after a '/') onto
+ *  `target`; the message
+ *  part the check gives for it, naming the marker, the vehicle and the object met as `kind`. */
+std::string put_marker_on(ContentChecks& t, const std::string& marker, const char* vehicle, const char* kind,
+                          const lp::GameObject& target) {
+  lp::GameObject& m =
+      find(t.roots, marker.find('/') == 0 ? marker.substr(1) : "Elevated_Game_Contents/Levels/" + marker);
+  // Onto the middle of its collider: a parking spot's is the kerb at its head.
+  const auto* collider = target.get_component<lp::Collider>();
+  m.transform().set_position(target.transform().transform_point(collider ? collider->center : lp::Vec3(0)));
+  return "marker '" + m.path() + "' places '" + vehicle + "' overlapping " + kind + " '" + target.path() + "'";
+}
+
+struct MarkerBreak {
+  const char* what;
+  std::function<std::string(ContentChecks&)> apply;  ///< the expected message part, empty for none
+};
+
+// The rows find what they put a marker on by kind, so they keep meaning the same as the layouts change.
+TEST_F(ContentChecks, EachStartMarkerStandsClearOfWhatItsLevelShows) {
+  const auto parked = [](const lp::GameObject& o) { return o.compare_tag("parkingCar"); };
+  const std::vector<MarkerBreak> breaks = {
+      {"car1 on a parked car of its layout",
+       [&](ContentChecks& t) {
+         return put_marker_on(t, "PPL1/Markers/L1CP1", "car1", "parked car",
+                              first_inside(t, "Elevated_Game_Contents/Levels/PPL1", parked));
+       }},
+      {"car2 on the spot it parks in",
+       [](ContentChecks& t) {
+         lp::GameObject& spot = first_inside(t, "Elevated_Game_Contents/Levels/PPL6",
+                                             [](const lp::GameObject& o) { return o.get_component<Parking_ZR61>(); });
+         return put_marker_on(t, "PPL6/Markers/L6cp2", "car2", "parking spot", spot);
+       }},
+      {"car3 on a checkpoint its level shows",
+       [](ContentChecks& t) {
+         lp::GameObject& gate = first_inside(t, "Elevated_Game_Contents/Levels/PPL8", [](const lp::GameObject& o) {
+           return o.get_component<Checkpointt_ZR61>();
+         });
+         gate.set_active(true);
+         return put_marker_on(t, "PPL8/Markers/L14CP1", "car3", "checkpoint", gate);
+       }},
+      {"the truck on a failure zone",
+       [](ContentChecks& t) {
+         lp::GameObject& group = find(t.roots, "Elevated_Game_Contents/Levels/PPL6N");
+         lp::GameObject& zone = group.add_child(std::make_unique<lp::GameObject>("Drop"));
+         zone.set_tag("MissionFailed");
+         zone.add_component<lp::BoxCollider>()->is_trigger = true;
+         zone.transform().set_position(
+             find(t.roots, "Elevated_Game_Contents/Levels/PPL6N/Markers/loadedtruckposeL6").transform().position());
+         return "marker 'Elevated_Game_Contents/Levels/PPL6N/Markers/loadedtruckposeL6' places 'LoadedTruck' "
+                "overlapping "
+                "failure zone 'Elevated_Game_Contents/Levels/PPL6N/Drop'";
+       }},
+      {"a Ramp start in a failure zone of its own course",
+       [](ContentChecks& t) {
+         lp::GameObject& zone = first_inside(t, "MegaRamp_Game_Contents/Ramp/Level5/Course",
+                                             [](const lp::GameObject& o) { return o.compare_tag("MissionFailed"); });
+         return put_marker_on(t, "/MegaRamp_Game_Contents/Ramp/Level5/Start", "ambu", "failure zone", zone);
+       }},
+      {"the Elevated world's parked cars are not in a Ramp start's way",
+       [&](ContentChecks& t) {
+         put_marker_on(t, "/MegaRamp_Game_Contents/Ramp/Level5/Start", "ambu", "parked car",
+                       first_inside(t, "Elevated_Game_Contents/Lot", parked));
+         return std::string();
+       }},
+      {"a parked car of a layout the level hides is not in the way",
+       [&](ContentChecks& t) {
+         put_marker_on(t, "PPL1/Markers/L1CP1", "car1", "parked car",
+                       first_inside(t, "Elevated_Game_Contents/Levels/PPL5", parked));
+         return std::string();
+       }},
+      {"a parked car switched off is not in the way",
+       [&](ContentChecks& t) {
+         lp::GameObject& car = first_inside(t, "Elevated_Game_Contents/Levels/PPL1", parked);
+         put_marker_on(t, "PPL1/Markers/L1CP1", "car1", "parked car", car);
+         car.set_active(false);
+         return std::string();
+       }},
+  };
+  for (const MarkerBreak& b : breaks) {
+    SCOPED_TRACE(b.what);
+    SetUp();
+    const std::string expected = b.apply(*this);
+    const std::vector<std::string> errors = check_gameplay_content(roots);
+    if (expected.empty()) {
+      EXPECT_TRUE(errors.empty()) << errors.front();
+      continue;
+    }
+    ASSERT_EQ(errors.size(), 1u) << (errors.empty() ? std::string("no error") : errors.back());
+    EXPECT_NE(errors[0].find(expected), std::string::npos) << errors[0];
   }
 }
 

@@ -1,66 +1,51 @@
 // Every one of the 30 Ramp courses of the gameplay scene, through the real physics and the on-screen buttons:
-// with the Ramp tuning the level's car climbs onto the deck under GAS alone, meets the finish block and wins
-// 4 s later; turned off the side of the deck it lands in a failure zone and the level fails 1.5 s later.
+// driven by the autopilot along the route in its course, the level's car climbs, jumps, crosses and turns its
+// way to the finish block within a minute of play, with no failure zone touched, is held there and wins 4 s
+// later; turned off the side of the raised deck it lands in a failure zone and the level fails 1.5 s later.
 
 #include <algorithm>
-#include <cmath>
 #include <functional>
-#include <memory>
 #include <stdexcept>
 #include <string>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "addons/vehicle/vehicle_camera.hpp"
 #include "addons/vehicle/vehicle_controller.hpp"
 #include "addons/vehicle/vehicle_manager.hpp"
-#include "engine/core/engine.hpp"
-#include "engine/core/object_path.hpp"
-#include "engine/core/registry.hpp"
-#include "engine/core/settings.hpp"
-#include "engine/data/scene_file.hpp"
 #include "engine/media/audio.hpp"
 #include "engine/media/button.hpp"
-#include "engine/platform/log.hpp"
-#include "game/gameplay/mission_start.hpp"
-#include "game/objectives/controls.hpp"
-#include "game/objectives/hit_parking_car.hpp"
-#include "game/register.hpp"
-#include "tests/objectives/gameplay_scene.hpp"
+#include "game/autopilot/autopilot.hpp"
+#include "tests/autopilot/autopilot_scene.hpp"
 
 namespace liftpark::test {
 namespace {
 
-constexpr double k_frame = 1.0 / 60.0;
+constexpr double k_ramp_bound = 60;
 constexpr int k_ramp_levels = 30;
 
-/** The gameplay scene in Ramp mode at one stored level, its mission started. */
+/** A Ramp level of the gameplay scene, its mission started and the autopilot at the wheel. */
 class RampCourse : public ::testing::TestWithParam<int> {
  protected:
   void SetUp() override {
-    start_gameplay(m_engine, m_files, false, GetParam());
-    auto* manager = m_engine.find_component<lp::VehicleManager>("VManager");
+    m_play.start(false, GetParam());
+    auto* manager = m_play.engine().find_component<lp::VehicleManager>("VManager");
     ASSERT_NE(manager, nullptr);
     car = manager->current_object();
     ASSERT_NE(car, nullptr);
-    view = m_engine.find_component<lp::VehicleCamera>("Main Camera");
+    controller = car->get_component<lp::VehicleController>();
+    ASSERT_NE(controller, nullptr);
+    view = m_play.engine().find_component<lp::VehicleCamera>("Main Camera");
     ASSERT_NE(view, nullptr);
     finish = object("MegaRamp_Game_Contents/MREndPoint/FinishBlock");
-    end_marker = object("MegaRamp_Game_Contents/Ramp/Level" + std::to_string(GetParam()) + "/End");
-    lp::GameObject* deck = object("MegaRamp_Game_Contents/Ramp/Level" + std::to_string(GetParam()) + "/Course/Deck");
-    deck_top = deck->transform().position().y + deck->transform().local_scale().y / 2;
-    deck_half_length = deck->transform().local_scale().z / 2;
-    deck_z = deck->transform().position().z;
-  }
-  void TearDown() override {
-    HitParkingCar_ZR61::reset_hits();
-    Controlshorizontal::SteeringEular = 0;
-    Controlsvertical::SteeringEular = 0;
-    missionstart_ZR61::IsElevated_Game = true;
+    const std::string level = "MegaRamp_Game_Contents/Ramp/Level" + std::to_string(GetParam());
+    end_marker = object(level + "/End");
+    start_marker = object(level + "/Start");
   }
 
   lp::GameObject* object(const std::string& path) const {
-    lp::GameObject* o = lp::find_path(m_engine.roots(), path);
+    lp::GameObject* o = m_play.find(path);
     if (!o) throw std::runtime_error("no object " + path);
     return o;
   }
@@ -69,56 +54,47 @@ class RampCourse : public ::testing::TestWithParam<int> {
     if (!b) throw std::runtime_error("no button on " + path);
     return *b;
   }
-  void click(const std::string& path) const { button(path).click(); }
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) m_engine.frame(k_frame);
-  }
-  void run(double seconds) { frames(static_cast<int>(std::lround(seconds / k_frame))); }
   /** Runs frames until `done` holds, at most `seconds` of play; whether it came to hold. */
   bool run_until(const std::function<bool()>& done, double seconds) {
-    for (int n = 0; n < static_cast<int>(seconds / k_frame); ++n) {
+    for (int n = 0; n < static_cast<int>(seconds / AutopilotPlay::k_frame); ++n) {
       if (done()) return true;
-      m_engine.frame(k_frame);
+      m_play.frame();
     }
     return done();
   }
-  bool active(const std::string& path) const { return object(path)->active_in_hierarchy(); }
+  bool active(const std::string& path) const { return m_play.shown(path); }
   lp::Vec3 car_at() const { return car->transform().position(); }
   // Unscaled: an outcome dialog stops the scaled clock.
-  double time() const { return m_engine.clock().unscaled_time(); }
+  double time() { return m_play.engine().clock().unscaled_time(); }
 
-  std::unique_ptr<lp::Engine> m_ready = lp::make_engine(game_setup());
-  lp::Engine& m_engine = *m_ready;
-  lp::Audio m_audio{LP_CONTENT_DIR, lp::AudioMode::Silent};
-  lp::SceneFiles m_files{LP_CONTENT_DIR, lp::Registry::global()};
+  AutopilotPlay m_play;
   lp::GameObject* car = nullptr;
+  lp::VehicleController* controller = nullptr;
   lp::VehicleCamera* view = nullptr;
   lp::GameObject* finish = nullptr;
   lp::GameObject* end_marker = nullptr;
-  float deck_top = 0;
-  float deck_half_length = 0;
-  float deck_z = 0;
+  lp::GameObject* start_marker = nullptr;
 };
 
-TEST_P(RampCourse, GasAloneClimbsOntoTheDeckAndWinsAtTheFinishBlock) {
-  auto* controller = car->get_component<lp::VehicleController>();
-  ASSERT_NE(controller, nullptr);
+TEST_P(RampCourse, DrivenAlongItsRouteTheCarWinsAtTheFinishBlock) {
   EXPECT_NEAR(controller->max_speed_forward, 100 / 3.6f, 1e-3);
   EXPECT_EQ(controller->max_drive_slip, 0);
+  EXPECT_GT(start_marker->transform().position().y, 1.5f) << "the course starts on a raised pad";
 
-  ASSERT_TRUE(button("Canvas/gamecontrols/Gas").press());
+  const double began = time();
   float highest = car_at().y;
   const bool met = run_until(
       [&] {
         highest = std::max(highest, car_at().y);
-        return lp::sound_count(*finish) > 0;
+        return m_play.ending() != Ending::None || lp::sound_count(*finish) > 0;
       },
-      20);
-  ASSERT_TRUE(met) << "the car never met the finish block; it stands at z " << car_at().z;
+      k_ramp_bound);
+  ASSERT_TRUE(met) << m_play.where() << ": no finish after " << k_ramp_bound << " s";
+  ASSERT_GT(lp::sound_count(*finish), 0) << m_play.where() << ": ended in " << ending_name(m_play.ending());
   const double contact = time();
+  EXPECT_LT(contact - began, k_ramp_bound);
   EXPECT_EQ(lp::sound_last(*finish), "finish");
-  // On the deck the car's origin sits at its wheels' bottom, a little below the deck's top.
-  EXPECT_GT(highest, deck_top - 0.3f) << "the car never climbed onto the deck, " << deck_top << " m up";
+  EXPECT_GT(highest, start_marker->transform().position().y + 1) << "the course never climbed";
   EXPECT_LT(glm::distance(car_at(), end_marker->transform().position()), 2.5f);
   EXPECT_TRUE(view->enabled()) << "the car touched a failure zone on its way";
 
@@ -129,15 +105,18 @@ TEST_P(RampCourse, GasAloneClimbsOntoTheDeckAndWinsAtTheFinishBlock) {
   ASSERT_TRUE(run_until([&] { return time() >= contact + 4.05; }, 1));
   EXPECT_TRUE(active("Canvas/success"));
   EXPECT_FALSE(active("Canvas/failed"));
+  RecordProperty("seconds_to_finish", fmt::format("{:.1f}", contact - began));
 }
 
 TEST_P(RampCourse, TurnedOffTheSideOfTheDeckTheLevelFails) {
+  // Along the route past its second step, up on the first deck after the climb, then hard left by hand.
+  ASSERT_TRUE(run_until([&] { return m_play.pilot().step_index() >= 2; }, 20)) << m_play.where();
+  const float deck_top = car_at().y;
+  Autopilot::detach(m_play.engine());
+  m_play.frame();
   ASSERT_TRUE(button("Canvas/gamecontrols/Gas").press());
-  const bool on_deck = run_until(
-      [&] { return car_at().y > deck_top - 0.3f && std::abs(car_at().z - deck_z) < deck_half_length - 3; }, 15);
-  ASSERT_TRUE(on_deck) << "the car never came onto the deck";
   ASSERT_TRUE(button("Canvas/gamecontrols/Left").press());
-  ASSERT_TRUE(run_until([&] { return !view->enabled(); }, 5)) << "the car left the deck and met no failure zone";
+  ASSERT_TRUE(run_until([&] { return !view->enabled(); }, 8)) << "the car left the deck and met no failure zone";
   const double entered = time();
   ASSERT_TRUE(run_until([&] { return time() >= entered + 1.4; }, 2));
   EXPECT_FALSE(active("Canvas/failed"));
