@@ -321,8 +321,8 @@ TEST_F(ContentChecks, EachBreakIsReportedByObjectAndField) {
       {"a truck whose rear axle the completion zones cannot see",
        [](ContentChecks& t) { find(t.roots, "Vehicles/LoadedTruck/ShowTire").set_name("RearAxle"); },
        "field 'missionstart_ZR61.LoadedTruck': 'Vehicles/LoadedTruck' has no 'ShowTire' child with a collider"},
-      {"a Ramp course listed twice", [](ContentChecks& t) { t.level().MRlevels[12] = t.level().MRlevels[3]; },
-       "field 'missionstart_ZR61.MRlevels[12]': 'MegaRamp_Game_Contents/Ramp/Level3/Course' again, already entry 3"},
+      {"a Ramp course listed twice", [](ContentChecks& t) { t.level().MRlevels[4] = t.level().MRlevels[3]; },
+       "field 'missionstart_ZR61.MRlevels[4]': 'MegaRamp_Game_Contents/Ramp/Level3' again, already entry 3"},
       {"two Ramp levels ending at one place",
        [](ContentChecks& t) { t.level().MREndtPoses[29] = t.level().MREndtPoses[28]; },
        "field 'missionstart_ZR61.MREndtPoses[29]': 'MegaRamp_Game_Contents/Ramp/Level28/End' again, already entry 28"},
@@ -349,8 +349,8 @@ TEST_F(ContentChecks, EachBreakIsReportedByObjectAndField) {
        "object 'Elevated_Game_Contents/Levels/PPL5': no route (AutopilotRoute) for 'LoadedTruck', which Elevated "
        "setup 1 drives in it"},
       {"a Ramp course with a route for another vehicle only",
-       [](ContentChecks& t) { route_of(t, "MegaRamp_Game_Contents/Ramp/Level7/Course", "ambu").set_enabled(false); },
-       "object 'MegaRamp_Game_Contents/Ramp/Level7/Course': no route (AutopilotRoute) for 'ambu', which Ramp level 7 "
+       [](ContentChecks& t) { route_of(t, "MegaRamp_Game_Contents/Ramp/Level7", "ambu").set_enabled(false); },
+       "object 'MegaRamp_Game_Contents/Ramp/Level7': no route (AutopilotRoute) for 'ambu', which Ramp level 7 "
        "drives on it"},
       {"the second car under the first one's name",
        [](ContentChecks& t) { t.level().car2 = lp::Ref<lp::GameObject>(&spare_car(t, "Car blue_1")); },
@@ -438,7 +438,7 @@ TEST_F(ContentChecks, EachStartMarkerStandsClearOfWhatItsLevelShows) {
        }},
       {"a Ramp start in a failure zone of its own course",
        [](ContentChecks& t) {
-         lp::GameObject& zone = first_inside(t, "MegaRamp_Game_Contents/Ramp/Level5/Course",
+         lp::GameObject& zone = first_inside(t, "MegaRamp_Game_Contents/Ramp/Level5",
                                              [](const lp::GameObject& o) { return o.compare_tag("MissionFailed"); });
          return put_marker_on(t, "/MegaRamp_Game_Contents/Ramp/Level5/Start", "ambu", "failure zone", zone);
        }},
