@@ -30,9 +30,6 @@ constexpr float k_shadow_half_extent = 35;  // metres each side of the shadowed 
 constexpr float k_shadow_depth = 200;
 constexpr float k_shadow_ahead = 24;  // the area's centre lies this far in front of the camera
 constexpr int k_plane_cells = 8;
-// How far past a caster's span its shadow can reach: the filter's texel, the offset against acne, and room
-// to spare.
-constexpr float k_cover_margin = 4 * (2 * k_shadow_half_extent / k_shadow_size);
 constexpr float k_far_pixels = 14;     // an object whose unit shape spans fewer pixels than this is far away
 constexpr float k_unit_radius = 0.5f;  // every built-in shape fits a radius of 0.5 before scaling, roughly
 
@@ -220,34 +217,6 @@ Mesh grid_plane(int cells) {
 }
 
 }  // namespace
-
-ShadowCover::ShadowCover(float half_extent, float margin) : m_half_extent(half_extent), m_margin(margin) {}
-
-glm::ivec4 ShadowCover::cells(const glm::vec4& span) const {
-  const float per_cell = k_cells / (2 * m_half_extent);
-  const auto cell = [&](float v) {
-    // Settled before the conversion, so that a span far outside (or not a number) stays a small one.
-    const float c = std::floor((v + m_half_extent) * per_cell);
-    if (!(c >= 0)) return -1;
-    return c >= k_cells ? k_cells : static_cast<int>(c);
-  };
-  return {std::max(cell(span.x), 0), std::max(cell(span.y), 0), std::min(cell(span.z), k_cells - 1),
-          std::min(cell(span.w), k_cells - 1)};
-}
-
-void ShadowCover::mark(const glm::vec4& span) {
-  const glm::ivec4 c = cells(span);
-  for (int y = c.y; y <= c.w; ++y)
-    for (int x = c.x; x <= c.z; ++x) m_marked[static_cast<std::size_t>(y * k_cells + x)] = true;
-}
-
-bool ShadowCover::reaches(const glm::vec4& span) const {
-  const glm::ivec4 c = cells(span + glm::vec4(-m_margin, -m_margin, m_margin, m_margin));
-  for (int y = c.y; y <= c.w; ++y)
-    for (int x = c.x; x <= c.z; ++x)
-      if (m_marked[static_cast<std::size_t>(y * k_cells + x)]) return true;
-  return false;
-}
 
 bool plane_covers_view(const glm::mat4& inverse_view_proj, const glm::mat4& plane_model) {
   const glm::mat4 to_plane = glm::inverse(plane_model) * inverse_view_proj;
@@ -450,7 +419,6 @@ struct SceneRenderer::Gathering {
   glm::mat4 light_rot{1};          // from the world into the sun's view
   glm::vec3 shadow_centre{0};      // of the shadowed area, in the sun's view
   std::map<std::tuple<const GpuMesh*, GLuint, bool>, std::size_t> batch_index;
-  ShadowCover cover{k_shadow_half_extent, k_cover_margin};  // where the casters stand
 };
 
 void SceneRenderer::prepare(const Engine& engine, int width, int height) {
@@ -468,7 +436,6 @@ void SceneRenderer::prepare(const Engine& engine, int width, int height) {
   find_sun(engine);
   place_shadow_area(camera->transform().forward(), gathering);
   gather_batches(engine, gathering);
-  if (m_frame.shadows) split_unshaded(gathering);
   order_batches();
   upload_instances();
 
@@ -538,9 +505,7 @@ void SceneRenderer::gather_batches(const Engine& engine, Gathering& gathering) {
   // Last frame's batches stay, emptied, so that their storage is reused and their order carries over.
   for (Batch& b : m_batches) {
     b.visible.clear();
-    b.visible_spans.clear();
     b.casters.clear();
-    b.unshaded = 0;
     b.largest = 0;
   }
   for (std::size_t i = 0; i < m_batches.size(); ++i)
@@ -573,17 +538,14 @@ void SceneRenderer::gather_object(GameObject& o, Gathering& gathering) {
     Batch& b = batch(m, tex, transparent, gathering);
     const Instance inst{model, {r->color.r, r->color.g, r->color.b, r->color.a}, {r->tiling.x, r->tiling.y, 0, 0}};
     const float radius = m->radius * scale;
-    const glm::vec3 lc = glm::vec3(gathering.light_rot * glm::vec4(c, 1)) - gathering.shadow_centre;
-    const SunSpan span(lc.x - radius, lc.y - radius, lc.x + radius, lc.y + radius);
     if (sphere_visible(gathering.frustum, c, radius)) {
       b.visible.push_back(inst);
-      b.visible_spans.push_back(span);
       b.largest = std::max(b.largest, radius);
     }
-    if (m_frame.shadows && r->cast_shadows && !transparent && std::abs(lc.x) <= k_shadow_half_extent + radius &&
-        std::abs(lc.y) <= k_shadow_half_extent + radius) {
-      b.casters.push_back(inst);
-      gathering.cover.mark(span);
+    if (m_frame.shadows && r->cast_shadows && !transparent) {
+      const glm::vec3 lc = glm::vec3(gathering.light_rot * glm::vec4(c, 1)) - gathering.shadow_centre;
+      if (std::abs(lc.x) <= k_shadow_half_extent + radius && std::abs(lc.y) <= k_shadow_half_extent + radius)
+        b.casters.push_back(inst);
     }
   }
 }
@@ -593,7 +555,7 @@ SceneRenderer::Batch& SceneRenderer::batch(const GpuMesh* mesh, GLuint texture, 
   const auto key = std::make_tuple(mesh, texture, transparent);
   auto it = gathering.batch_index.find(key);
   if (it == gathering.batch_index.end()) {
-    m_batches.push_back(Batch{mesh, texture, transparent, {}, {}, {}, 0, 0, 0, 0});
+    m_batches.push_back(Batch{mesh, texture, transparent, {}, {}, 0, 0});
     it = gathering.batch_index.emplace(key, m_batches.size() - 1).first;
   }
   return m_batches[it->second];
@@ -607,26 +569,6 @@ void SceneRenderer::order_batches() {
     if (a.transparent != b.transparent) return b.transparent;
     return !a.transparent && a.largest < b.largest;
   });
-}
-
-void SceneRenderer::split_unshaded(const Gathering& gathering) {
-  for (Batch& b : m_batches) {
-    // See-through instances keep their order, which their blending shows.
-    if (b.transparent) continue;
-    // The instances no shadow reaches, then the rest, each part in the order the scene gave it.
-    m_split.clear();
-    m_split_spans.clear();
-    for (const bool shaded : {false, true}) {
-      for (std::size_t i = 0; i < b.visible.size(); ++i) {
-        if (gathering.cover.reaches(b.visible_spans[i]) != shaded) continue;
-        m_split.push_back(b.visible[i]);
-        m_split_spans.push_back(b.visible_spans[i]);
-      }
-      if (!shaded) b.unshaded = m_split.size();
-    }
-    b.visible.swap(m_split);
-    b.visible_spans.swap(m_split_spans);
-  }
 }
 
 void SceneRenderer::upload_instances() {
@@ -743,8 +685,7 @@ void SceneRenderer::set_world_uniforms(const RenderSettings& settings, const std
   const Vec3 fog_color = rgb(settings.fog_color);
   // What the far end of the view fades into: the fog, else the sky's horizon, else the background.
   const Vec3 far_color = settings.fog ? fog_color : (sky ? sky->horizon : m_frame.background);
-  for (const GLuint program :
-       {m_mesh_programs[0][0], m_mesh_programs[0][1], m_mesh_programs[1][0], m_mesh_programs[1][1]}) {
+  for (const GLuint program : m_mesh_programs[m_frame.shadows ? 1 : 0]) {
     glUseProgram(program);
     glUniformMatrix4fv(uniform(program, "u_view_proj"), 1, GL_FALSE, glm::value_ptr(m_frame.view_proj));
     glUniformMatrix4fv(uniform(program, "u_light_view_proj"), 1, GL_FALSE, glm::value_ptr(m_frame.light_view_proj));
@@ -770,17 +711,8 @@ void SceneRenderer::draw_batches(const std::optional<SkyLook>& sky) {
   glCullFace(GL_BACK);
   glFrontFace(GL_CW);
   bool sky_drawn = !sky || m_frame.covered;
+  const GLuint* programs = m_mesh_programs[m_frame.shadows ? 1 : 0];
   GLuint current = 0;
-  const auto draw = [&](const Batch& b, bool shaded, std::size_t first, std::size_t count) {
-    if (count == 0) return;
-    if (const GLuint program = m_mesh_programs[shaded ? 1 : 0][b.texture ? 1 : 0]; program != current) {
-      glUseProgram(program);
-      current = program;
-    }
-    bind_instances(*b.mesh, b.visible_offset + first);
-    glDrawElementsInstanced(GL_TRIANGLES, b.mesh->index_count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
-    ++m_stats.draw_calls;
-  };
   for (const Batch& b : m_batches) {
     if (b.visible.empty()) continue;
     if (b.transparent && !sky_drawn) {
@@ -789,14 +721,20 @@ void SceneRenderer::draw_batches(const std::optional<SkyLook>& sky) {
       sky_drawn = true;
       current = 0;
     }
+    if (const GLuint program = programs[b.texture ? 1 : 0]; program != current) {
+      glUseProgram(program);
+      current = program;
+    }
     if (b.transparent) {
       glEnable(GL_BLEND);
       glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
       glDepthMask(GL_FALSE);
     }
     glBindTexture(GL_TEXTURE_2D, b.texture);
-    draw(b, false, 0, b.unshaded);
-    draw(b, m_frame.shadows, b.unshaded, b.visible.size() - b.unshaded);
+    bind_instances(*b.mesh, b.visible_offset);
+    glDrawElementsInstanced(GL_TRIANGLES, b.mesh->index_count, GL_UNSIGNED_INT, nullptr,
+                            static_cast<GLsizei>(b.visible.size()));
+    ++m_stats.draw_calls;
   }
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);

@@ -5,7 +5,6 @@
 
 #include <epoxy/gl.h>
 
-#include <array>
 #include <cstddef>
 #include <map>
 #include <memory>
@@ -45,25 +44,6 @@ SkyLook sky_look(std::string_view name, bool* known = nullptr);
  *  corners settle it; edge cases answer no. */
 bool plane_covers_view(const glm::mat4& inverse_view_proj, const glm::mat4& plane_model);
 
-/** Where the casters of a frame stand in the sun's view, over the square shadowed area of `half_extent`
- *  each side of its centre: a grid marked under each caster's span (min x, min y, max x, max y around the
- *  centre), so that a receiver whose span, widened by `margin`, touches no mark is known to be lit all
- *  over and can skip the shadow map. Outside the area nothing is shadowed. */
-class ShadowCover {
- public:
-  ShadowCover(float half_extent, float margin);
-  void mark(const glm::vec4& span);
-  bool reaches(const glm::vec4& span) const;
-
- private:
-  static constexpr int k_cells = 32;
-  /** The cells a span touches within the area: first x, first y, last x, last y; first > last when none. */
-  glm::ivec4 cells(const glm::vec4& span) const;
-
-  float m_half_extent, m_margin;
-  std::array<bool, k_cells * k_cells> m_marked{};
-};
-
 struct SceneStats {
   std::size_t objects = 0;     ///< mesh renderers drawn in the main pass (after culling)
   std::size_t draw_calls = 0;  ///< main and shadow passes together
@@ -100,17 +80,13 @@ class SceneRenderer {
     glm::vec4 color;
     glm::vec4 tiling;
   };
-  /** Where an instance lies in the sun's view, around the shadowed area's centre: min x, min y, max x, max y. */
-  using SunSpan = glm::vec4;
   struct Batch {
     const GpuMesh* mesh = nullptr;
     GLuint texture = 0;  // 0: a plain colour
     bool transparent = false;
     std::vector<Instance> visible;
-    std::vector<SunSpan> visible_spans;  // beside `visible`
     std::vector<Instance> casters;
     std::size_t visible_offset = 0, caster_offset = 0;  // in instances, within the frame's buffer
-    std::size_t unshaded = 0;                           // the first visible instances, which no caster can shadow
     float largest = 0;                                  // the largest visible instance's bounding radius
   };
   struct ShadowMap {
@@ -148,9 +124,6 @@ class SceneRenderer {
   void gather_object(GameObject& object, Gathering& gathering);
   Batch& batch(const GpuMesh* mesh, GLuint texture, bool transparent, Gathering& gathering);
   void order_batches();
-  /** Puts first in each opaque batch the seen instances that lie where no caster stands in the sun's view:
-   *  they are drawn without looking up the shadow map. */
-  void split_unshaded(const Gathering& gathering);
   /** The frame's instances into one buffer, each batch's seen ones and then its casters. */
   void upload_instances();
   void draw_shadows();
@@ -170,8 +143,6 @@ class SceneRenderer {
   std::map<std::string, bool, std::less<>> m_warned;
   std::vector<Batch> m_batches;
   std::vector<Instance> m_upload;
-  std::vector<Instance> m_split;  // a batch's seen instances while `split_unshaded` reorders them
-  std::vector<SunSpan> m_split_spans;
   GLuint m_instance_vbo = 0;
   std::size_t m_instance_capacity = 0;
   GLuint m_mesh_programs[2][2] = {};  // [shadowed][textured]

@@ -105,32 +105,6 @@ TEST(PlaneCoversView, OnlyWhenEveryCornerRayMeetsTheFaceWithinTheClipRange) {
   }
 }
 
-TEST(ShadowCover, AReceiverIsReachedOnlyNearACasterInsideTheArea) {
-  // An area of 20 m each side, in cells of 40 / 32 m, and a reach of half a metre past each caster.
-  lp::render::ShadowCover cover(20, 0.5f);
-  cover.mark({2, 2, 4, 3});          // a car
-  cover.mark({-30, -30, -18, -18});  // partly outside the area: only its corner inside counts
-  cover.mark({25, 0, 28, 1});        // wholly outside: marks nothing
-  struct Case {
-    glm::vec4 receiver;
-    bool reached;
-  };
-  const Case cases[] = {
-      {{-20, -20, 20, 20}, true},                 // the ground under everything
-      {{3, 2.5f, 3.2f, 2.7f}, true},              // under the car
-      {{4.3f, 2, 5, 3}, true},                    // beside it, within the reach
-      {{6.5f, 2, 8, 3}, false},                   // beside it, past the reach and the car's cell
-      {{10, 10, 12, 12}, false},                  // in an open part of the area
-      {{-19.5f, -19.5f, -19, -19}, true},         // under the corner of the caster partly outside
-      {{25, 0, 28, 1}, false},                    // under the caster wholly outside: the map holds no shadow there
-      {{30, -5, 40, 5}, false},                   // outside the area
-      {{-1e30f, -1e30f, -1e29f, -1e29f}, false},  // far outside, no overflow
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(cover.reaches(c.receiver), c.reached)
-        << c.receiver.x << " " << c.receiver.y << " " << c.receiver.z << " " << c.receiver.w;
-}
-
 TEST(ButtonTints, HoverBrightensPressDarkensDisabledGreysAndFades) {
   using lp::render::ButtonLook;
   const lp::Color c{0.2f, 0.6f, 0.3f, 0.9f};
