@@ -228,8 +228,26 @@ bool Window::screenshot(const Engine& engine, const std::filesystem::path& file,
   glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, pixels_rgb.data());
   SDL_GL_SwapWindow(m_window);
   stbi_flip_vertically_on_write(1);
-  if (!stbi_write_png(file.string().c_str(), w, h, 3, pixels_rgb.data(), w * 3)) {
+  // Encoded in memory and written here, so that a short write (a full disk) fails the shot instead of
+  // leaving a truncated file behind a success.
+  std::vector<unsigned char> png;
+  const auto append = [](void* out, void* data, int size) {
+    auto* bytes = static_cast<unsigned char*>(data);
+    static_cast<std::vector<unsigned char>*>(out)->insert(static_cast<std::vector<unsigned char>*>(out)->end(),
+                                                          bytes, bytes + size);
+  };
+  if (!stbi_write_png_to_func(append, &png, w, h, 3, pixels_rgb.data(), w * 3)) {
+    if (error) *error = "cannot encode the picture for '" + file.string() + "'";
+    return false;
+  }
+  std::FILE* out = std::fopen(file.string().c_str(), "wb");
+  const bool written = out && std::fwrite(png.data(), 1, png.size(), out) == png.size();
+  const bool closed = out && std::fclose(out) == 0;
+  if (!written || !closed) {
     if (error) *error = "cannot write '" + file.string() + "'";
+    std::error_code ignored;
+    // A regular file is removed rather than left half written; a device (say /dev/full) is left alone.
+    if (out && std::filesystem::is_regular_file(file, ignored)) std::filesystem::remove(file, ignored);
     return false;
   }
   return true;
