@@ -232,9 +232,9 @@ bool Window::screenshot(const Engine& engine, const std::filesystem::path& file,
   // leaving a truncated file behind a success.
   std::vector<unsigned char> png;
   const auto append = [](void* out, void* data, int size) {
-    auto* bytes = static_cast<unsigned char*>(data);
-    static_cast<std::vector<unsigned char>*>(out)->insert(static_cast<std::vector<unsigned char>*>(out)->end(),
-                                                          bytes, bytes + size);
+    auto& buffer = *static_cast<std::vector<unsigned char>*>(out);
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    buffer.insert(buffer.end(), bytes, bytes + size);
   };
   if (!stbi_write_png_to_func(append, &png, w, h, 3, pixels_rgb.data(), w * 3)) {
     if (error) *error = "cannot encode the picture for '" + file.string() + "'";
