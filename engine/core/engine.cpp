@@ -491,6 +491,7 @@ void Engine::resume_routine(const std::shared_ptr<RoutineState>& routine) {
 }
 
 void Engine::run_routine_phase() {
+  m_main_thread.run_pending([](const MainThreadQueue::Work& work) { run_guarded(nullptr, "posted work", work); });
   m_scheduler.set_in_routine_phase(true);
   Scheduler::Entry entry;
   while (m_scheduler.pop_due(m_clock.time(), m_clock.frame_count(), entry)) {

@@ -10,8 +10,9 @@
 //   4. physics: each fixed step of 0.02 s that the scaled time allows (none at time scale 0, at most
 //      Clock::k_max_fixed_steps): `on_fixed_update` hooks, then each system's step, which raises the contact hooks;
 //   5. `on_update` hooks;
-//   6. routines and timed calls that are due, one queue by due time, ties in the order they were scheduled;
-//      whatever is scheduled during this phase runs in a later frame;
+//   6. work other threads posted to `main_thread()` before this phase, in the order posted; then routines and
+//      timed calls that are due, one queue by due time, ties in the order they were scheduled; whatever is
+//      posted or scheduled during this phase runs in a later frame;
 //   7. `on_late_update` hooks;
 //   8. `on_gui` hooks (the GUI pass);
 //   9. objects and components destroyed during the frame go: `on_disable`, then `on_destroy`, then freed;
@@ -34,6 +35,7 @@
 #include "engine/core/clock.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/input.hpp"
+#include "engine/core/main_thread_queue.hpp"
 #include "engine/core/render_settings.hpp"
 #include "engine/core/scene_manager.hpp"
 #include "engine/core/scheduler.hpp"
@@ -74,6 +76,8 @@ class Engine {
   Scheduler& scheduler() { return m_scheduler; }
   SceneManager& scenes() { return m_scenes; }
   Input& input() { return m_input; }
+  /** Where other threads hand work to the main thread; run at step 6 of each frame. */
+  MainThreadQueue& main_thread() { return m_main_thread; }
   /** Links, the clipboard, quit and the kind of device (engine/platform/platform.hpp). */
   Platform& platform() { return m_platform; }
   const Platform& platform() const { return m_platform; }
@@ -180,6 +184,7 @@ class Engine {
   Scheduler m_scheduler;
   SceneManager m_scenes;
   Input m_input;
+  MainThreadQueue m_main_thread;
   Platform m_platform;
   std::unique_ptr<Settings> m_settings;
   std::vector<std::unique_ptr<GameObject>> m_roots;
