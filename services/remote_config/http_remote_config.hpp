@@ -1,0 +1,81 @@
+#pragma once
+// The real remote settings client: one HTTP POST with libcurl on a worker thread, its response handed to the
+// main thread through the engine's main-thread queue. A failed or refused fetch answers with the last good
+// remote body (cached) when there is one, else with the embedded default of the content directory.
+
+#include <atomic>
+#include <cstddef>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/core/main_thread_queue.hpp"
+#include "services/remote_config/remote_config.hpp"
+
+namespace lp {
+class Settings;
+}
+
+namespace liftpark::services {
+
+struct RemoteConfigOptions {
+  /** The embedded default in the content directory, and the cache in the data directory. */
+  static constexpr const char* k_default_file_name = "remote_config_default.json";
+  static constexpr const char* k_cache_file_name = "remote_config_cache.json";
+  /** The stored settings that configure the client; a missing key keeps the value below. */
+  static constexpr const char* k_url_key = "remote_config_url";
+  static constexpr const char* k_connect_timeout_key = "remote_config_connect_timeout";
+  static constexpr const char* k_timeout_key = "remote_config_timeout";
+  /** No wait may be longer than this, whatever the settings say. */
+  static constexpr double k_max_timeout = 30.0;
+
+  /** https, or http to this machine only; empty: no request, the answer is at once cached or default. */
+  std::string url;
+  std::filesystem::path default_file;
+  /** Empty: nothing is cached. */
+  std::filesystem::path cache_file;
+  /** Seconds to connect, and for the whole request with its redirects. */
+  double connect_timeout = 3.0;
+  double timeout = 5.0;
+  std::size_t body_cap = 64 * 1024;
+  long max_redirects = 3;
+};
+
+/** The options of this run: the URL and timeouts from the stored settings (a timeout that is not a positive
+ *  number is logged and keeps its default; one past k_max_timeout is cut to it), the files in `content_dir`
+ *  and `data_dir`. */
+RemoteConfigOptions remote_config_options(const lp::Settings& settings, const std::filesystem::path& content_dir,
+                                          const std::filesystem::path& data_dir);
+
+/** Why `url` may not be fetched ("" when it may): only https, or http to 127.0.0.1, ::1 or localhost. */
+std::string remote_config_url_problem(std::string_view url);
+
+class HttpRemoteConfig final : public RemoteConfig {
+ public:
+  /** What the client posts: the user and app attributes, both empty. */
+  static constexpr const char* k_request_body = R"({"user":{},"app":{}})";
+
+  /** Reads the embedded default now: a missing or broken file is logged as an error naming it, and the
+   *  default is then an empty object. */
+  HttpRemoteConfig(RemoteConfigOptions options, lp::MainThreadQueue& main_thread);
+  /** Waits for the requests still running, each bounded by the timeouts. */
+  ~HttpRemoteConfig() override;
+
+  void fetch(Handler on_response) override;
+
+  /** How many requests have gone out (an empty or refused URL sends none). */
+  std::size_t requests() const { return m_requests.load(); }
+  const RemoteConfigOptions& options() const { return m_options; }
+  const nlohmann::json& default_values() const { return m_default; }
+
+ private:
+  RemoteConfigOptions m_options;
+  lp::MainThreadQueue& m_main_thread;
+  nlohmann::json m_default;
+  std::atomic<std::size_t> m_requests{0};
+  std::vector<std::thread> m_workers;
+};
+
+}  // namespace liftpark::services
