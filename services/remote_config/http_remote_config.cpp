@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -65,7 +66,10 @@ std::optional<nlohmann::json> read_object(const fs::path& file, std::string& pro
 std::string write_atomically(const fs::path& file, const std::string& text) {
   std::error_code ec;
   if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
-  const fs::path temp = fs::path(file).concat(".tmp");
+  // A name of its own per write, so two fetches finishing together never write into one temporary file.
+  static std::atomic<unsigned> writes{0};
+  const fs::path temp =
+      fs::path(file).concat(".tmp." + std::to_string(::getpid()) + "." + std::to_string(writes.fetch_add(1)));
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return "cannot create " + temp.string() + ": " + std::strerror(errno);
   std::size_t done = 0;

@@ -156,7 +156,8 @@ TEST_F(RemoteConfigTest, AGoodAnswerIsRemoteReadsItsValuesAndIsCachedWhole) {
   EXPECT_EQ(r->get_string("ShowAdAfterLevel", ""), "2");
   EXPECT_EQ(r->get_string("MoreApps", "none"), "none");
   EXPECT_EQ(read_json(cache()), k_good);
-  EXPECT_FALSE(fs::exists(fs::path(cache()).concat(".tmp")));
+  for (const auto& entry : fs::directory_iterator(m_dir))
+    EXPECT_EQ(entry.path(), cache()) << "no temporary file is left behind";
 }
 
 TEST_F(RemoteConfigTest, ThePostCarriesTwoEmptyRecordsAndThreeRedirectsAreFollowed) {
