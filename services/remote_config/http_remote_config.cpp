@@ -176,6 +176,16 @@ std::optional<nlohmann::json> post(const RemoteConfigOptions& options, std::stri
     problem = escape_for_log(error[0] ? error : curl_easy_strerror(result));
     return std::nullopt;
   }
+  // A redirect may lead from this machine's plain http to another machine's: an answer is taken only from an
+  // address the same rule would fetch.
+  char* final_url = nullptr;
+  curl_easy_getinfo(c, CURLINFO_EFFECTIVE_URL, &final_url);
+  if (final_url) {
+    if (const std::string where = remote_config_url_problem(final_url); !where.empty()) {
+      problem = "was redirected to " + escape_for_log(final_url) + ", which " + where;
+      return std::nullopt;
+    }
+  }
   long status = 0;
   curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
   if (status != 200) {

@@ -61,6 +61,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.redirect("ftp://127.0.0.1:1/settings.json")
         elif path == "/to-file":
             self.redirect("file:///etc/hostname")
+        elif path == "/to-other-host":
+            # Plain http to an address the client does not count as this machine's (it still reaches this
+            # server, so only the client's own rule can refuse the answer).
+            self.redirect("http://[::ffff:127.0.0.1]:%d/good" % self.server.server_address[1])
         elif path.startswith("/redirect/"):
             left = int(path[len("/redirect/"):])
             self.redirect("/redirect/%d" % (left - 1) if left > 1 else "/good")

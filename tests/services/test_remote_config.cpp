@@ -188,6 +188,7 @@ TEST_F(RemoteConfigTest, AFailedFetchAnswersWithTheCacheElseTheDefault) {
       {"/to-ftp", "Protocol \"ftp\" not supported"},
       {"/to-file", "Protocol \"file\" not supported"},
       {"/redirect/4", "Maximum (3) redirects followed"},
+      {"/to-other-host", "uses http to another machine"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
