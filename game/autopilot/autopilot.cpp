@@ -39,12 +39,6 @@ constexpr float k_degrees = 57.2957795f;
 // How often a car without a route looks for one again (the whole scene is searched), in real seconds.
 constexpr double k_search_again_after = 0.5;
 
-const std::pair<const char*, lp::Ref<lp::GameObject> missionstart_ZR61::*> k_vehicle_fields[] = {
-    {"car1", &missionstart_ZR61::car1},  {"car2", &missionstart_ZR61::car2},
-    {"car3", &missionstart_ZR61::car3},  {"car4", &missionstart_ZR61::car4},
-    {"ambu", &missionstart_ZR61::ambu},  {"LoadedTruck", &missionstart_ZR61::LoadedTruck},
-    {"Shipp", &missionstart_ZR61::Shipp}};
-
 lp::Button* shown_button(const char* path) {
   lp::GameObject* o = lp::engine().find(path);
   return o ? o->get_component<lp::Button>() : nullptr;
@@ -143,7 +137,7 @@ void Autopilot::take_vehicle(lp::GameObject* car) {
   m_step = -1;
   std::string name;
   if (auto* level = lp::engine().find_component<missionstart_ZR61>("Main Camera")) {
-    for (const auto& [field, member] : k_vehicle_fields)
+    for (const auto& [field, member] : route_vehicles())
       if ((level->*member).get() == car) name = field;
   }
   // A route that went away for the same car (its level's group hidden) is looked for again quietly.

@@ -20,12 +20,18 @@ constexpr std::array<std::pair<StepAction, const char*>, 7> k_actions = {{{StepA
                                                                           {StepAction::LiftDown, "lift_down"},
                                                                           {StepAction::Push, "push"}}};
 
-constexpr std::array<const char*, 7> k_vehicles = {"car1", "car2", "car3", "car4", "ambu", "LoadedTruck", "Shipp"};
+constexpr std::array<LevelObject, 7> k_vehicles = {{{"car1", &missionstart_ZR61::car1},
+                                                    {"car2", &missionstart_ZR61::car2},
+                                                    {"car3", &missionstart_ZR61::car3},
+                                                    {"car4", &missionstart_ZR61::car4},
+                                                    {"ambu", &missionstart_ZR61::ambu},
+                                                    {"LoadedTruck", &missionstart_ZR61::LoadedTruck},
+                                                    {"Shipp", &missionstart_ZR61::Shipp}}};
 
-template <std::size_t N>
-std::string listed(const std::array<const char*, N>& names) {
+template <typename Names>
+std::string listed(const Names& names) {
   std::string out;
-  for (const char* n : names) out += (out.empty() ? "" : ", ") + std::string(n);
+  for (std::string_view n : names) out += (out.empty() ? "" : ", ") + std::string(n);
   return out;
 }
 
@@ -56,10 +62,12 @@ const char* step_action_name(StepAction action) {
 }
 
 bool is_route_vehicle(std::string_view name) {
-  for (const char* v : k_vehicles)
-    if (name == v) return true;
+  for (const LevelObject& v : k_vehicles)
+    if (name == v.name) return true;
   return false;
 }
+
+std::span<const LevelObject> route_vehicles() { return k_vehicles; }
 
 StepAction RouteStep::kind() const { return parse_step_action(action).value_or(StepAction::Drive); }
 

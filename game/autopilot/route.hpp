@@ -4,10 +4,12 @@
 // move with its layout and count only while that group is shown.
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "engine/core/behaviour.hpp"
+#include "game/gameplay/mission_start.hpp"
 
 namespace lp {
 struct Registry;
@@ -60,6 +62,8 @@ const char* step_action_name(StepAction action);
 
 /** The level controller's vehicle fields a route may name. */
 bool is_route_vehicle(std::string_view name);
+/** The vehicles a route may name: the level controller's fields, by their names. */
+std::span<const LevelObject> route_vehicles();
 
 void register_autopilot_routes(lp::Registry& registry);
 
