@@ -491,6 +491,10 @@ void Engine::resume_routine(const std::shared_ptr<RoutineState>& routine) {
 }
 
 void Engine::run_routine_phase() {
+  for (std::size_t s = 0; s < m_systems.size(); ++s) {
+    EngineSystem* system = m_systems[s].get();
+    run_guarded(nullptr, "service step", [&] { system->service_step(m_clock.unscaled_time()); });
+  }
   m_main_thread.run_pending([](const MainThreadQueue::Work& work) { run_guarded(nullptr, "posted work", work); });
   m_scheduler.set_in_routine_phase(true);
   Scheduler::Entry entry;

@@ -10,7 +10,8 @@
 //   4. physics: each fixed step of 0.02 s that the scaled time allows (none at time scale 0, at most
 //      Clock::k_max_fixed_steps): `on_fixed_update` hooks, then each system's step, which raises the contact hooks;
 //   5. `on_update` hooks;
-//   6. work other threads posted to `main_thread()` before this phase, in the order posted; then routines and
+//   6. each system's service step (outside services deliver what fell due on the unscaled clock), then work
+//      other threads posted to `main_thread()` before this phase, in the order posted; then routines and
 //      timed calls that are due, one queue by due time, ties in the order they were scheduled; whatever is
 //      posted or scheduled during this phase runs in a later frame;
 //   7. `on_late_update` hooks;
@@ -56,6 +57,9 @@ class EngineSystem {
   virtual void fixed_step(double /*dt*/) {}
   /** When an object leaves the world (destroyed or unloaded), before it is freed. */
   virtual void object_removed(GameObject& /*object*/) {}
+  /** Once per frame at the start of the routine phase, also at time scale 0, told the unscaled time: where an
+   *  outside service hands the game what has fallen due (a finished load, the end of an ad). */
+  virtual void service_step(double /*unscaled_time*/) {}
 };
 
 enum class ContactKind { Trigger, Collision };

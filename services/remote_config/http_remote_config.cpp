@@ -263,6 +263,10 @@ HttpRemoteConfig::~HttpRemoteConfig() {
   for (auto& worker : m_workers) worker.join();
 }
 
+void HttpRemoteConfig::init_services(InitHandler on_done) {
+  m_main_thread.post([on_done = std::move(on_done)] { on_done(""); });
+}
+
 void HttpRemoteConfig::fetch(Handler on_response) {
   const std::string shown_url = escape_for_log(m_options.url);
   std::string problem = m_options.url.empty() ? "" : remote_config_url_problem(m_options.url);

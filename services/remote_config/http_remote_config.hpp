@@ -63,6 +63,8 @@ class HttpRemoteConfig final : public RemoteConfig {
   /** Waits for the requests still running, each bounded by the timeouts. */
   ~HttpRemoteConfig() override;
 
+  /** Nothing to start on this machine: answers "" through the main-thread queue. */
+  void init_services(InitHandler on_done) override;
   void fetch(Handler on_response) override;
 
   /** How many requests have gone out (an empty or refused URL sends none). */

@@ -11,6 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/engine.hpp"
+
 namespace liftpark::services {
 
 /** Where the values of this run come from. */
@@ -50,11 +52,16 @@ class RemoteConfigResponse {
   mutable std::set<std::string, std::less<>> m_warned;
 };
 
-/** Fetches the remote settings. */
-class RemoteConfig {
+/** Fetches the remote settings. The client of the run is one of the engine's systems; the game finds it with
+ *  `engine.system<RemoteConfig>()`. */
+class RemoteConfig : public lp::EngineSystem {
  public:
   using Handler = std::function<void(const RemoteConfigResponse&)>;
-  virtual ~RemoteConfig() = default;
+  /** Told "" when the platform services are up, else why they are not. */
+  using InitHandler = std::function<void(const std::string& error)>;
+  /** Starts the platform services the fetch needs; `on_done` hears once, on the main thread, in a later frame.
+   *  A failure is logged by the client; a fetch after it answers cached or default without a request. */
+  virtual void init_services(InitHandler on_done) = 0;
   /** Starts a fetch; `on_response` hears exactly one response, on the main thread, within the client's
    *  time limits, whatever happens to the request. */
   virtual void fetch(Handler on_response) = 0;
