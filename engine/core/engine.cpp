@@ -528,6 +528,7 @@ void Engine::dispatch_contact(ContactKind kind, GameObject& receiver, GameObject
 void Engine::frame(double unscaled_delta) {
   m_input.begin_frame();
   const int steps = m_clock.begin_frame(unscaled_delta);
+  m_platform.trace().set_time(m_clock.unscaled_time());
   run_start_phase();
   for (int i = 0; i < steps; ++i) {
     m_clock.set_in_fixed_step(true);

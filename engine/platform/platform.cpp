@@ -103,6 +103,7 @@ LinkCheck check_link(std::string_view url) {
 
 void Platform::open_link(std::string_view link, std::string_view key) {
   LinkRecord record{std::string(link), std::string(key), "", false};
+  m_trace.add("link", std::string(link));
   const std::string target =
       link.starts_with(k_store_link) ? store_page(link.substr(k_store_link.size())) : std::string(link);
   const std::string key_text = key.empty() ? "no stored key" : fmt::format("key '{}'", key);
@@ -138,6 +139,7 @@ void Platform::copy_to_clipboard(std::string text, std::string notice) {
 
 void Platform::request_quit() {
   if (!m_quit) log::info("quit requested");
+  m_trace.add("quit");
   m_quit = true;
 }
 

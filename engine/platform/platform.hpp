@@ -4,6 +4,7 @@
 // tests and scripts see what the game wanted; only the window build installs what really opens a browser
 // or writes the system clipboard (headless runs, scripts and tests launch nothing).
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -11,6 +12,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "engine/platform/service_trace.hpp"
 
 namespace lp {
 
@@ -96,6 +99,15 @@ class Platform {
   using NoticeListener = std::function<void(const std::string& text, double seconds)>;
   void set_notice_listener(NoticeListener listener) { m_notice_listener = std::move(listener); }
 
+  // ---- outside services ----
+  /** The ordered record of every request to the outside world this run (service_trace.hpp). */
+  ServiceTrace& trace() { return m_trace; }
+  const ServiceTrace& trace() const { return m_trace; }
+  /** Whether the device has a network; every outside service behaves as offline while it has none. Any
+   *  thread may read it. */
+  bool online() const { return m_online.load(); }
+  void set_online(bool online) { m_online.store(online); }
+
   // ---- quit ----
   /** Asks the app to end: the window closes at the end of the frame and the process exits 0; a headless run
    *  ends its loop; a script notes it and goes on, so that its expectations can follow. */
@@ -114,6 +126,8 @@ class Platform {
   ClipboardWriter m_clipboard_writer;
   NoticeListener m_notice_listener;
   bool m_quit = false;
+  ServiceTrace m_trace;
+  std::atomic<bool> m_online{true};
 };
 
 }  // namespace lp

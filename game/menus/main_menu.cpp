@@ -80,6 +80,7 @@ void MainMenu_ZR61::shareText() {
   ShareIntent::text = share_text(BundleIdentifier);
   ShareIntent::title = "Share Via";
   ++ShareIntent::count;
+  lp::engine().platform().trace().add("share", ShareIntent::action + " " + ShareIntent::title);
   lp::log::info("share: {} '{}' via '{}'", ShareIntent::action, ShareIntent::subject, ShareIntent::title);
   // The desktop's share sheet: the text goes to the clipboard, and the screen says so.
   lp::engine().platform().copy_to_clipboard(ShareIntent::text, "Share text copied to the clipboard");
