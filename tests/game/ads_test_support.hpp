@@ -228,19 +228,37 @@ inline const std::vector<std::string>& seed_keys() {
   return keys;
 }
 
+/** The run identifiers a scene sets on the ad manager; each seed key has the name of its field. */
+struct SceneField {
+  const char* name;
+  std::string AdsScript::*field;
+  std::string SceneIds::*value;
+};
+inline const std::vector<SceneField>& scene_fields() {
+  using A = AdsScript;
+  using S = SceneIds;
+  static const std::vector<SceneField> fields{
+      {"MainAppId", &A::MainAppId, &S::MainAppId},
+      {"MainBannerId", &A::MainBannerId, &S::MainBannerId},
+      {"MainNativeId", &A::MainNativeId, &S::MainNativeId},
+      {"MainInterstitialID", &A::MainInterstitialID, &S::MainInterstitialID},
+      {"MainRewardedID", &A::MainRewardedID, &S::MainRewardedID},
+      {"VideoId", &A::VideoId, &S::VideoId},
+      {"MainBannerId01", &A::MainBannerId01, &S::MainBannerId01},
+      {"MainInterstitialID01", &A::MainInterstitialID01, &S::MainInterstitialID01},
+      {"MainRewardedID01", &A::MainRewardedID01, &S::MainRewardedID01},
+      {"MainBannerId02", &A::MainBannerId02, &S::MainBannerId02},
+      {"MainInterstitialID02", &A::MainInterstitialID02, &S::MainInterstitialID02},
+      {"MainRewardedID02", &A::MainRewardedID02, &S::MainRewardedID02}};
+  return fields;
+}
+
 /** The value each seed key gets from `ids`. */
 inline std::map<std::string, std::string> seed_values(const SceneIds& ids) {
-  return {{"MainBannerId", ids.MainBannerId},
-          {"MainNativeId", ids.MainNativeId},
-          {"MainInterstitialID", ids.MainInterstitialID},
-          {"MainRewardedID", ids.MainRewardedID},
-          {"VideoId", ids.VideoId},
-          {"MainBannerId01", ids.MainBannerId01},
-          {"MainInterstitialID01", ids.MainInterstitialID01},
-          {"MainRewardedID01", ids.MainRewardedID01},
-          {"MainBannerId02", ids.MainBannerId02},
-          {"MainInterstitialID02", ids.MainInterstitialID02},
-          {"MainRewardedID02", ids.MainRewardedID02}};
+  std::map<std::string, std::string> out;
+  for (const SceneField& f : scene_fields())
+    if (std::string_view(f.name) != "MainAppId") out[f.name] = ids.*f.value;
+  return out;
 }
 
 /** Creates an ad manager on a root object of its own with `ids` set before it is created, so its start-up
@@ -249,18 +267,7 @@ inline AdsScript& create_manager(lp::Engine& engine, const SceneIds& ids = {}, s
   lp::GameObject& holder = engine.create_object(std::move(name));
   holder.set_active(false);
   AdsScript& ads = *holder.add_component<AdsScript>();
-  ads.MainAppId = ids.MainAppId;
-  ads.MainBannerId = ids.MainBannerId;
-  ads.MainNativeId = ids.MainNativeId;
-  ads.MainInterstitialID = ids.MainInterstitialID;
-  ads.MainRewardedID = ids.MainRewardedID;
-  ads.VideoId = ids.VideoId;
-  ads.MainBannerId01 = ids.MainBannerId01;
-  ads.MainInterstitialID01 = ids.MainInterstitialID01;
-  ads.MainRewardedID01 = ids.MainRewardedID01;
-  ads.MainBannerId02 = ids.MainBannerId02;
-  ads.MainInterstitialID02 = ids.MainInterstitialID02;
-  ads.MainRewardedID02 = ids.MainRewardedID02;
+  for (const SceneField& f : scene_fields()) ads.*f.field = ids.*f.value;
   holder.set_active(true);
   return ads;
 }
