@@ -192,6 +192,16 @@ void StandInVideoAds::show(std::string placement, VideoShowListener listener) {
   s.started = false;
   s.length = m_shared->options.video_length;
   s.end_asked.reset();
+  // In line with the other answers of this frame, so they reach the game in the order they were asked.
+  s.later.add(s.show_frame, [&s] {
+    if (s.placement.empty() || s.started) return;
+    s.started = true;
+    s.start_frame = frame_of(*s.engine);
+    s.start_time = now_of(*s.engine);
+    s.trace("video start", s.placement);
+    const std::string p = s.placement;
+    if (s.show_listener.start) s.run([&] { s.show_listener.start(p); });
+  });
 }
 
 void StandInVideoAds::banner_set_position(VideoBannerPosition position) {
@@ -259,17 +269,7 @@ void StandInVideoAds::service_step(double now) {
     s.answer_load(l.placement, std::move(l.listeners), outcome);
   }
 
-  if (s.placement.empty()) return;
-  if (!s.started) {
-    if (frame <= s.show_frame) return;
-    s.started = true;
-    s.start_frame = frame;
-    s.start_time = now;
-    s.trace("video start", s.placement);
-    const std::string p = s.placement;
-    if (s.show_listener.start) s.run([&] { s.show_listener.start(p); });
-    return;
-  }
+  if (s.placement.empty() || !s.started) return;
   if (frame <= s.start_frame) return;
   if (s.end_asked) return s.finish(*s.end_asked);
   if (s.length >= 0 && now + 1e-9 >= s.start_time + s.length) s.finish(ShowCompletion::Completed);
