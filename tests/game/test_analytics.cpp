@@ -42,8 +42,14 @@ TEST_F(AnalyticsStandIn, AppendsOneJsonLinePerEventAcrossRuns) {
 
   const auto lines = read_lines(m_dir.path() / "analytics.jsonl");
   ASSERT_EQ(lines.size(), 3u);
-  EXPECT_EQ(lines[0], (nlohmann::json{{"event", "MainMenu"}, {"parameter", "MainMenu"}, {"value", "1"}}));
-  EXPECT_EQ(lines[1], (nlohmann::json{{"event", "LevelNumber"}, {"parameter", "LevelNumber"}, {"value", "69"}}));
+  // Each run numbers its own events from 1; a client attached to no engine stamps them at time 0.
+  EXPECT_EQ(
+      lines[0],
+      (nlohmann::json{{"event", "MainMenu"}, {"parameter", "MainMenu"}, {"value", "1"}, {"seq", 1}, {"time", 0.0}}));
+  EXPECT_EQ(lines[1],
+            (nlohmann::json{
+                {"event", "LevelNumber"}, {"parameter", "LevelNumber"}, {"value", "69"}, {"seq", 1}, {"time", 0.0}}));
+  EXPECT_EQ(lines[2]["seq"], 2);
   EXPECT_EQ(lines[2]["event"], "Odd \"name\"");
   EXPECT_EQ(lines[2]["parameter"], "p\nq");
   EXPECT_EQ(lines[2]["value"], "caf\xc3\xa9");
