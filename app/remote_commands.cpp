@@ -307,6 +307,7 @@ void add_remote_commands(Automation& automation) {
     const auto origin = client_of(s).last_origin();
     return std::string(origin ? liftpark::services::config_origin_name(*origin) : "none");
   });
+  automation.add_query("remote url", 0, [](Automation& s, const auto&) { return client_of(s).options().url; });
   automation.add_query("remote fetches", 0,
                        [words](Automation&, const auto&) { return std::to_string(words->requests()); });
   automation.add_query("remote answers", 0,
