@@ -116,5 +116,38 @@ TEST_F(AnalyticsStandIn, ScriptsQueryThisRunsEvents) {
   EXPECT_EQ(automation.run_text("usage.lps", "expect analytics count\n"), 2);
 }
 
+// The trace numbers give the order of events among every other outside call; the dependency word sets what
+// the next check finds.
+TEST_F(AnalyticsStandIn, ScriptsReadTheOrderOfEventsAndSetTheDependencyStatus) {
+  LocalAnalytics analytics;
+  analytics.attach(&m_engine);
+  std::ostringstream out, err;
+  liftpark_app::Automation automation(m_engine, out, err);
+  liftpark_app::add_analytics_commands(automation, analytics);
+  m_engine.platform().trace().add("link", "first");
+  analytics.log_event("MainMenu", "MainMenu", "1");
+  m_engine.platform().trace().add("link", "between");
+  analytics.log_event("LevelNumber", "LevelNumber", "4");
+  analytics.log_event("MainMenu", "MainMenu", "1");
+  analytics.attach(nullptr);
+
+  EXPECT_EQ(automation.run_text("seq.lps",
+                                "expect analytics seq LevelNumber 4\n"
+                                "expect analytics seq MainMenu 5\n"
+                                "analytics deps missing\n"),
+            0)
+      << err.str();
+  std::optional<services::DependencyStatus> heard;
+  analytics.check_and_fix_dependencies([&](services::DependencyStatus s) { heard = s; });
+  analytics.wait_for_checks();
+  EXPECT_EQ(heard, services::DependencyStatus::Missing);
+  EXPECT_EQ(automation.run_text("none.lps", "expect analytics seq GamePlayStart 1\n"), 1);
+  EXPECT_NE(err.str().find("no event 'GamePlayStart' is in the trace"), std::string::npos) << err.str();
+  for (const char* line : {"analytics deps\n", "analytics deps present\n", "analytics depends available\n"}) {
+    SCOPED_TRACE(line);
+    EXPECT_EQ(automation.run_text("usage.lps", line), 2);
+  }
+}
+
 }  // namespace
 }  // namespace liftpark::test
