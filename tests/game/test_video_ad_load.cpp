@@ -467,5 +467,19 @@ TEST_F(VideoClient, TheRewardedVideoButtonPlaysTheInterstitialChainAndGrantsNoth
   EXPECT_EQ(scale(), 1);
 }
 
+TEST_F(VideoClient, AFailingRewardedShowOfTheButtonIsLoggedByTheEngineAndTheGameGoesOn) {
+  AdsStandIn& manager = *m_engine.create_object("Ads").add_component<AdsStandIn>();
+  manager.failing = {"Show_Rewarded"};
+  AdsScript::instance = &manager;
+  auto& show = *m_engine.create_object("WatchVideo").add_component<SHow_Rvdo_ZR61>();
+  // The facade lets the rewarded failure through, so the button's handler stops there.
+  EXPECT_THROW(show.Show_video(), std::runtime_error);
+  EXPECT_FALSE(call(show, "SHow_Rvdo_ZR61", "Show_video"));
+  EXPECT_EQ(manager.calls, (std::vector<std::string>{"Show_Rewarded", "Show_Rewarded"}));
+  EXPECT_EQ(lp::log::count_containing("no fill for Show_Rewarded"), 1u);
+  EXPECT_EQ(lp::log::count_containing("WatchVideo"), 1u);
+  frames(1);
+}
+
 }  // namespace
 }  // namespace liftpark::test
