@@ -132,8 +132,7 @@ void VideoAdLoad::OnShowFailure(const std::string& placement, const std::string&
 }
 
 void VideoAdLoad::OnShowComplete(const std::string& placement, services::ShowCompletion state) {
-  lp::log::info("Video ad completed ({}): {}", placement,
-                state == services::ShowCompletion::Completed ? "COMPLETED" : "SKIPPED");
+  lp::log::info("Video ad completed ({}): {}", placement, services::show_completion_name(state));
   // Back to the scale the show started from: 1 from play, 0 behind a dialog that had stopped it. A
   // completion without a start seen by this client leaves the scale alone.
   if (m_showing) lp::engine().clock().set_time_scale(m_scale_before_show);

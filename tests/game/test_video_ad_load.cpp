@@ -11,7 +11,7 @@
 #include "engine/core/settings.hpp"
 #include "game/ads/screen_ads.hpp"
 #include "game/ads/video_ad_load.hpp"
-#include "tests/game/game_test_support.hpp"
+#include "tests/game/video_test_support.hpp"
 
 namespace liftpark::test {
 namespace {
@@ -136,50 +136,9 @@ class FakeVideoAds final : public services::VideoAds {
   services::VideoShowListener m_showing;
 };
 
-/** An ad manager whose every interstitial falls back to the video network, as one with no primary
- *  interstitial loaded does, and whose rewarded show goes there too. */
-class FallbackManager final : public AdsScript {
- public:
-  std::string video_id = "video-game-1";
-  lp::Ref<VideoAdLoad> videoAds;
-
-  std::string video_game_id() const override { return video_id; }
-  void Show_Interstitial() override { fall_back(); }
-  void Show_Rewarded() override { fall_back(); }
-  void Show_TopLeftB() override {}
-  void Show_TopRightB() override {}
-  void Show_TopLeftLargeB() override {}
-  void Show_BottomLeftLargeB() override {}
-  void Hide_TopLeftB() override {}
-  void Hide_TopRightB() override {}
-  void Hide_BottomLeftB() override {}
-  void Hide_TopLeftLargeB() override {}
-  void Hide_TopRightLargeB() override {}
-  void Hide_BottomLeftLargeB() override {}
-  void Hide_BottomRightLargeB() override {}
-
- private:
-  void fall_back() {
-    videoAds->InitializeAds();
-    videoAds->LoadInerstitialAd(0);
-  }
-};
-
-class VideoClient : public GameTest {
+class VideoClient : public VideoTest {
  protected:
   FakeVideoAds& network() { return m_engine.add_system<FakeVideoAds>(); }
-
-  FallbackManager& publish_manager() {
-    FallbackManager& manager = *m_engine.create_object("Ads").add_component<FallbackManager>();
-    AdsScript::instance = &manager;
-    return manager;
-  }
-
-  VideoAdLoad& make_client() {
-    VideoAdLoad& client = *m_engine.create_object("VideoAds").add_component<VideoAdLoad>();
-    if (auto* manager = dynamic_cast<FallbackManager*>(AdsScript::instance.get())) manager->videoAds = &client;
-    return client;
-  }
 
   /** A network that has finished starting, a published manager and its client. */
   VideoAdLoad& ready() {
@@ -187,9 +146,6 @@ class VideoClient : public GameTest {
     publish_manager();
     return make_client();
   }
-
-  double scale() const { return m_engine.clock().time_scale(); }
-  void set_scale(double s) { m_engine.clock().set_time_scale(s); }
 };
 
 TEST_F(VideoClient, TheChainTriesEachInterstitialPlacementUntilOneLoadsAndShowsIt) {
