@@ -335,15 +335,15 @@ TEST_F(VideoClient, AClientDestroyedDuringAShowIgnoresItsEnd) {
 TEST_F(VideoClient, EachInitialisationAsksWithTheCurrentVideoId) {
   FakeVideoAds& net = network();
   FallbackManager& manager = publish_manager();
-  manager.video_id = "from-the-scene";
+  manager.VideoId = "from-the-scene";
   VideoAdLoad& client = make_client();
   EXPECT_EQ(client.game_id(), "from-the-scene");
-  manager.video_id = "fresh-remote";
+  manager.VideoId = "fresh-remote";
   client.InitializeAds();
   frames(1);
   ASSERT_TRUE(net.initialized);
   // A network that has started is asked again, with what the manager holds now.
-  manager.video_id = "later";
+  manager.VideoId = "later";
   client.InitializeAds();
   EXPECT_EQ(net.game_ids, (std::vector<std::string>{"fresh-remote", "later"}));
   EXPECT_EQ(client.game_id(), "later");

@@ -1,7 +1,7 @@
 #pragma once
-// What the video ad client's tests share: an ad manager that hands every interstitial and rewarded request
-// to its video ad client, as one with no primary interstitial loaded does, and a fixture that publishes it
-// and makes the client.
+// What the video ad client's tests share: an ad manager with no primary interstitial loaded, which hands
+// every interstitial and rewarded request to its video ad client, and a fixture that publishes it and makes
+// the client.
 
 #include <string>
 
@@ -10,31 +10,12 @@
 
 namespace liftpark::test {
 
+/** The ad manager without its start-up (a derived manager runs none), which the test publishes itself. It
+ *  requests no interstitial, so none ever loads: every interstitial falls back to the video ad client, as
+ *  every rewarded video goes there. */
 class FallbackManager final : public AdsScript {
  public:
-  std::string video_id = "video-game-1";
-  lp::Ref<VideoAdLoad> videoAds;
-
-  std::string video_game_id() const override { return video_id; }
-  void Show_Interstitial() override { fall_back(); }
-  void Show_Rewarded() override { fall_back(); }
-  void Show_TopLeftB() override {}
-  void Show_TopRightB() override {}
-  void Show_TopLeftLargeB() override {}
-  void Show_BottomLeftLargeB() override {}
-  void Hide_TopLeftB() override {}
-  void Hide_TopRightB() override {}
-  void Hide_BottomLeftB() override {}
-  void Hide_TopLeftLargeB() override {}
-  void Hide_TopRightLargeB() override {}
-  void Hide_BottomLeftLargeB() override {}
-  void Hide_BottomRightLargeB() override {}
-
- private:
-  void fall_back() {
-    videoAds->InitializeAds();
-    videoAds->LoadInerstitialAd(0);
-  }
+  FallbackManager() { VideoId = "video-game-1"; }
 };
 
 class VideoTest : public GameTest {
