@@ -5,6 +5,7 @@
 #include "game/ads/ads_script.hpp"
 #include "game/ads/screen_ads.hpp"
 #include "game/ads/video_ad_load.hpp"
+#include "game/ads/widgets.hpp"
 #include "game/autopilot/route.hpp"
 #include "game/effects/spinner.hpp"
 #include "game/effects/typewriter.hpp"
@@ -30,6 +31,7 @@ void register_classes(lp::Registry& registry) {
   register_ads_script(registry);
   register_screen_ads(registry);
   register_video_ads(registry);
+  register_ad_widgets(registry);
   register_time_manager(registry);
   register_controls(registry);
   register_driving(registry);
