@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include <fmt/format.h>
+
 #include "engine/core/engine.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/registry.hpp"
@@ -116,6 +118,36 @@ void Healthbar_NativeAd::on_update() {
   // The image holds the fraction at 1 once it is full.
   const float delta = static_cast<float>(game_object().engine()->clock().delta());
   ring->set_fill_amount(ring->fill_amount() + delta / time);
+}
+
+// ---- content checks ----
+
+namespace {
+
+void check_widgets_of(const lp::GameObject& o, std::vector<std::string>& faults) {
+  for (const auto& c : o.components()) {
+    if (const auto* show = dynamic_cast<const SlideShow*>(c.get())) {
+      if (std::none_of(show->miniAd.begin(), show->miniAd.end(), [](const auto& slide) { return bool(slide); }))
+        faults.push_back(
+            fmt::format("object '{}': field 'SlideShow.miniAd': no slot holds a slide, so the panel "
+                        "shows nothing",
+                        o.path()));
+    } else if (const auto* ring = dynamic_cast<const Healthbar_NativeAd*>(c.get()); ring && !(ring->time > 0)) {
+      faults.push_back(
+          fmt::format("object '{}': field '{}.time': a fill of the ring lasts more than 0 seconds, "
+                      "not {}; the ring is full at once",
+                      o.path(), ring->class_name(), ring->time));
+    }
+  }
+  for (const auto& child : o.children()) check_widgets_of(*child, faults);
+}
+
+}  // namespace
+
+std::vector<std::string> check_ad_widgets(const std::vector<std::unique_ptr<lp::GameObject>>& roots) {
+  std::vector<std::string> faults;
+  for (const auto& root : roots) check_widgets_of(*root, faults);
+  return faults;
 }
 
 namespace {

@@ -3,6 +3,8 @@
 // as their object is switched on or off, the promotion panel's rotating slides and its close button, and
 // the ring timers of such panels. Nothing calls them; they live through the objects they sit on.
 
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/behaviour.hpp"
@@ -80,6 +82,15 @@ class Healthbar_NativeAd : public RingTimer {
 
 /** The same ring under the other name the scenes use. */
 class Healthbar_NativeAd_AG : public Healthbar_NativeAd {};
+
+/**
+ * Checks the widgets among the built roots of one scene and returns one line per fault, naming the object and
+ * the field ("object 'Canvas/miniadicon': field 'SlideShow.miniAd': ..."); empty when both rules hold:
+ *  - every SlideShow has at least one slot that holds a slide;
+ *  - every Healthbar_NativeAd and Healthbar_NativeAd_AG fills in more than 0 seconds.
+ * Neither stops a scene from loading: the show then does nothing and the ring is full at once.
+ */
+std::vector<std::string> check_ad_widgets(const std::vector<std::unique_ptr<lp::GameObject>>& roots);
 
 void register_ad_widgets(lp::Registry& registry);
 

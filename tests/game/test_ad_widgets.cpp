@@ -260,5 +260,55 @@ TEST_F(AdWidgets, RingsFillOnceInTheirTimeAndARingOfNoLengthIsFullAtOnce) {
   }
 }
 
+// ---- content checks ----
+
+TEST_F(AdWidgets, ContentChecksNameSlideShowsWithoutSlidesAndRingsOfNoLength) {
+  struct Case {
+    const char* what;
+    std::function<void(lp::GameObject&)> add;  // to the object 'Canvas/Panel'
+    std::vector<std::string> faults;
+  };
+  const auto slides = [](std::vector<bool> filled) {
+    return [filled](lp::GameObject& o) {
+      auto& show = *o.add_component<SlideShow>();
+      show.miniAd.clear();
+      for (const bool f : filled) show.miniAd.emplace_back(f ? &o : nullptr);
+    };
+  };
+  const auto ring = [](const char* cls, float time) {
+    return [cls, time](lp::GameObject& o) {
+      static_cast<RingTimer&>(o.add_component(lp::Registry::global().get(cls))).time = time;
+    };
+  };
+  const std::vector<Case> cases = {
+      {"five empty slots",
+       slides({false, false, false, false, false}),
+       {"object 'Canvas/Panel': field 'SlideShow.miniAd': no slot holds a slide, so the panel shows nothing"}},
+      {"no slots",
+       slides({}),
+       {"object 'Canvas/Panel': field 'SlideShow.miniAd': no slot holds a slide, so the panel shows nothing"}},
+      {"one slide among empty slots", slides({false, true, false}), {}},
+      {"a ring of 0 s",
+       ring("Healthbar_NativeAd", 0),
+       {"object 'Canvas/Panel': field 'Healthbar_NativeAd.time': a fill of the ring lasts more than 0 seconds, not "
+        "0; the ring is full at once"}},
+      {"the other ring at -1 s",
+       ring("Healthbar_NativeAd_AG", -1),
+       {"object 'Canvas/Panel': field 'Healthbar_NativeAd_AG.time': a fill of the ring lasts more than 0 seconds, "
+        "not -1; the ring is full at once"}},
+      {"a ring of 0.5 s", ring("Healthbar_NativeAd", 0.5f), {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::unique_ptr<lp::GameObject>> roots;
+    roots.push_back(std::make_unique<lp::GameObject>("Canvas"));
+    // Inactive objects are checked too: a panel that starts hidden still shows later.
+    lp::GameObject& panel = roots[0]->add_child(std::make_unique<lp::GameObject>("Panel"));
+    panel.set_active(false);
+    c.add(panel);
+    EXPECT_EQ(check_ad_widgets(roots), c.faults);
+  }
+}
+
 }  // namespace
 }  // namespace liftpark::test
