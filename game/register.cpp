@@ -3,6 +3,7 @@
 #include "addons/register.hpp"
 #include "engine/core/registry.hpp"
 #include "game/ads/ads_script.hpp"
+#include "game/ads/analytics_ini.hpp"
 #include "game/ads/screen_ads.hpp"
 #include "game/ads/video_ad_load.hpp"
 #include "game/autopilot/route.hpp"
@@ -27,6 +28,7 @@ namespace liftpark {
 
 void register_classes(lp::Registry& registry) {
   register_ads_script(registry);
+  register_analytics_ini(registry);
   register_screen_ads(registry);
   register_video_ads(registry);
   register_time_manager(registry);
