@@ -175,7 +175,7 @@ void ads_words(const Words& a, StandInPrimaryAds* ads, ScriptAds* held) {
 constexpr const char* k_video_usage =
     "video init ok|fail ERROR \"MSG\" | video latency S | video load PLACEMENT ok|fail ERROR \"MSG\" | "
     "video default ok|fail | video length S|hold | video click | video complete [COMPLETED|SKIPPED] | video skip | "
-    "video showfail ERROR";
+    "video showfail ERROR | video request init GAMEID | video request load|show PLACEMENT";
 
 /** ok, or fail ERROR "MSG" from word `at` on. */
 void check_outcome(const Words& a, std::size_t at, const char* usage) {
@@ -188,7 +188,19 @@ void check_outcome(const Words& a, std::size_t at, const char* usage) {
 void video_words(const Words& a, StandInVideoAds* video) {
   check_args(a, 1, 5, k_video_usage);
   const std::string& what = a[0];
-  if (what == "init") {
+  if (what == "request") {
+    // The video client's calls, made by the script; what the listeners hear is in the trace.
+    check_args(a, 3, 3, "video request init GAMEID | video request load|show PLACEMENT");
+    if (a[1] != "init" && a[1] != "load" && a[1] != "show")
+      throw ScriptSyntaxError("'" + a[1] + "' is not init, load or show");
+    if (!video) return;
+    if (a[1] == "init")
+      video->initialize(a[2], true, {});
+    else if (a[1] == "load")
+      video->load(a[2], {});
+    else
+      video->show(a[2], {});
+  } else if (what == "init") {
     check_args(a, 2, 4, "video init ok|fail ERROR \"MSG\"");
     check_outcome(a, 1, "video init ok|fail ERROR \"MSG\"");
     if (video) video->set_init_outcome(a[1] == "ok", a.size() > 2 ? a[2] : "", a.size() > 3 ? a[3] : "");

@@ -89,8 +89,8 @@ std::vector<lp::render::OverlayItem> ad_overlay(const lp::Engine& engine, lp::Ve
     items.push_back(
         item(middle, {}, {}, fmt::format("AD\nvideo placeholder: {}\n{}", full.name, left), label, 56 * scale));
     const liftpark::services::AdRect hint{0, window.y * 0.72f, window.x, 40 * scale};
-    items.push_back(item(hint, {}, {}, "click the ad to open its page", {200, 200, 210, 255}, 24 * scale));
-    items.push_back(item(full.skip, {70, 70, 84, 255}, edge, "Skip >>", {255, 255, 255, 255}));
+    items.push_back(item(hint, {}, {}, "a click here counts as a click on the ad", {200, 200, 210, 255}, 24 * scale));
+    items.push_back(item(full.skip, {70, 70, 84, 255}, edge, "Skip >>", {255, 255, 255, 255}, 30 * scale));
   } else {
     items.push_back(
         item(middle, {}, {},

@@ -151,6 +151,7 @@ TEST_F(AdWords, MistakesAreSyntaxErrorsNamingTheWord) {
       {"ads request banner TopLeft 0 ca-1 smart middle", "'middle' is not top"},
       {"ads request video 0 ca-1", "'video' is not banner or inter"},
       {"ads hide inter 1", "never hidden"},
+      {"video request skip inter_1", "'skip' is not init, load or show"},
   };
   for (const auto& [line, message] : cases) {
     EXPECT_EQ(run(line + "\n"), 2) << line;
