@@ -1,5 +1,5 @@
 #pragma once
-// Automation queries on the analytics events of this run.
+// Automation words and queries on the analytics client of this run.
 
 namespace liftpark::services {
 class LocalAnalytics;
@@ -10,7 +10,9 @@ namespace liftpark_app {
 class Automation;
 
 /** `analytics count EVENT`: how many events named EVENT this run sent; `analytics last EVENT`: the parameter
- *  value of the last one ("" when there was none). Both read `analytics`, which outlives the runner. */
-void add_analytics_commands(Automation& automation, const liftpark::services::LocalAnalytics& analytics);
+ *  value of the last one ("" when there was none); `analytics seq EVENT`: the trace number of the last one;
+ *  `analytics deps available|missing|other`: what the next dependency check finds. All use `analytics`,
+ *  which outlives the runner. */
+void add_analytics_commands(Automation& automation, liftpark::services::LocalAnalytics& analytics);
 
 }  // namespace liftpark_app

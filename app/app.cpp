@@ -20,6 +20,7 @@
 #include "app/autoplay.hpp"
 #include "app/media_commands.hpp"
 #include "app/paths.hpp"
+#include "app/remote_commands.hpp"
 #include "app/scene_loads.hpp"
 #include "app/script_words.hpp"
 #include "engine/core/engine.hpp"
@@ -36,6 +37,7 @@
 #include "game/register.hpp"
 #include "services/ads/stand_in_ads.hpp"
 #include "services/analytics/analytics.hpp"
+#include "services/remote_config/http_remote_config.hpp"
 #ifdef LP_WINDOW
 #include "app/window_run.hpp"
 #include "engine/render/window.hpp"
@@ -149,7 +151,7 @@ int run_headless(lp::Engine& engine, const std::string& start_scene, const Optio
 int run(int argc, char** argv, lp::ClassList extra) {
   CLI::App cli{"LiftPark: drive the car onto the lift and park it."};
   Options options;
-  std::string content, data_dir, scene, script, screenshot;
+  std::string content, data_dir, scene, script, screenshot, remote_url;
   double seconds = 0;
   auto* o_content = cli.add_option("--content", content, "Read the game's content from DIR")->type_name("DIR");
   auto* o_data = cli.add_option("--data-dir", data_dir, "Keep stored settings and the log in DIR")->type_name("DIR");
@@ -181,6 +183,9 @@ int run(int argc, char** argv, lp::ClassList extra) {
   auto* o_level = cli.add_option("--level", options.level, "With --autoplay: the first level played (default 0)")
                       ->type_name("N")
                       ->check(CLI::Range(0, 34));
+  auto* o_remote = cli.add_option("--remote-config", remote_url,
+                                  "Fetch the remote settings from URL for this run (https, or http to this machine)")
+                       ->type_name("URL");
   o_mode->needs(o_autoplay);
   o_level->needs(o_autoplay);
   o_script->excludes(o_check)->excludes(o_scene)->excludes(o_shot);
@@ -202,6 +207,12 @@ int run(int argc, char** argv, lp::ClassList extra) {
   if (*o_script) options.script = script;
   if (*o_shot) options.screenshot = screenshot;
   if (*o_seconds) options.seconds = seconds;
+  if (*o_remote) {
+    if (const std::string problem = liftpark::services::remote_config_url_problem(remote_url); !problem.empty()) {
+      std::cerr << "--remote-config: '" << liftpark::services::escape_for_log(remote_url) << "' " << problem << '\n';
+      return 2;
+    }
+  }
   if (options.window && !options.script && !options.autoplay) {
     std::cerr << "--window needs --script or --autoplay\n";
     return 2;
@@ -302,6 +313,11 @@ int run(int argc, char** argv, lp::ClassList extra) {
   lp::Audio audio(content_path, windowed ? lp::AudioMode::Device : lp::AudioMode::Silent);
   // Events go to DIR/analytics.jsonl; the game reaches the client through Analytics::current().
   liftpark::services::LocalAnalytics analytics(data_path);
+  analytics.attach(&engine);
+  struct AnalyticsDetach {
+    liftpark::services::LocalAnalytics& analytics;
+    ~AnalyticsDetach() { analytics.attach(nullptr); }
+  } analytics_detach{analytics};
   std::vector<std::string> errors;
   std::vector<std::string> build_list = files.read_build_list(errors);
   if (!errors.empty()) {
@@ -315,6 +331,13 @@ int run(int argc, char** argv, lp::ClassList extra) {
   // other runs wait as long as a network takes.
   liftpark::services::add_stand_in_ads(engine, options.script ? liftpark::services::StandInAdsOptions::scripted()
                                                               : liftpark::services::StandInAdsOptions::windowed());
+  // The remote settings client of every run, from the stored settings; --remote-config points this run
+  // elsewhere without storing it.
+  {
+    auto& remote = engine.add_system<liftpark::services::HttpRemoteConfig>(
+        liftpark::services::remote_config_options(engine.settings(), content_path, data_path));
+    if (*o_remote) remote.set_url(remote_url);
+  }
 #ifdef LP_WINDOW
   // The player sees that progress was not saved; the store tries again at the next change. Headless runs
   // have the store's log line, and the runner fails a script on it.
@@ -339,6 +362,7 @@ int run(int argc, char** argv, lp::ClassList extra) {
     add_autopilot_commands(automation);
     add_analytics_commands(automation, analytics);
     add_ad_commands(automation);
+    add_remote_commands(automation);
 #ifdef LP_WINDOW
     if (window) add_window_commands(automation, *window);
 #endif

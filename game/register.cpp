@@ -3,6 +3,7 @@
 #include "addons/register.hpp"
 #include "engine/core/registry.hpp"
 #include "game/ads/ads_script.hpp"
+#include "game/ads/analytics_ini.hpp"
 #include "game/ads/screen_ads.hpp"
 #include "game/ads/video_ad_load.hpp"
 #include "game/autopilot/route.hpp"
@@ -18,7 +19,6 @@
 #include "game/menus/level_selection.hpp"
 #include "game/menus/main_menu.hpp"
 #include "game/menus/mission_selection.hpp"
-#include "game/menus/startup.hpp"
 #include "game/objectives/arrows.hpp"
 #include "game/objectives/checkpoints.hpp"
 #include "game/objectives/controls.hpp"
@@ -28,6 +28,7 @@ namespace liftpark {
 
 void register_classes(lp::Registry& registry) {
   register_ads_script(registry);
+  register_analytics_ini(registry);
   register_screen_ads(registry);
   register_video_ads(registry);
   register_time_manager(registry);
@@ -43,7 +44,6 @@ void register_classes(lp::Registry& registry) {
   register_typewriter(registry);
   register_victory_animation(registry);
   register_enemy_lift(registry);
-  register_startup(registry);
   register_main_menu(registry);
   register_consent(registry);
   register_mission_selection(registry);

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cmath>
@@ -15,6 +16,7 @@
 
 #include <curl/curl.h>
 
+#include "engine/core/engine.hpp"
 #include "engine/core/settings.hpp"
 #include "engine/platform/log.hpp"
 
@@ -259,46 +261,84 @@ HttpRemoteConfig::HttpRemoteConfig(RemoteConfigOptions options, lp::MainThreadQu
   }
 }
 
+HttpRemoteConfig::HttpRemoteConfig(lp::Engine& engine, RemoteConfigOptions options)
+    : HttpRemoteConfig(std::move(options), engine.main_thread()) {
+  m_platform = &engine.platform();
+}
+
 HttpRemoteConfig::~HttpRemoteConfig() {
   for (auto& worker : m_workers) worker.join();
 }
 
+void HttpRemoteConfig::set_timeouts(double connect_timeout, double timeout) {
+  m_options.connect_timeout = std::min(connect_timeout, RemoteConfigOptions::k_max_timeout);
+  m_options.timeout = std::min(timeout, RemoteConfigOptions::k_max_timeout);
+}
+
+void HttpRemoteConfig::trace(std::string kind, std::string detail) const {
+  if (m_platform) m_platform->trace().add(std::move(kind), std::move(detail));
+}
+
 void HttpRemoteConfig::init_services(InitHandler on_done) {
-  m_main_thread.post([on_done = std::move(on_done)] { on_done(""); });
+  m_init_failed = !m_init_failure.empty();
+  if (m_init_failed)
+    lp::log::error("remote settings: the platform services did not start: {}; the fetch is skipped",
+                   escape_for_log(m_init_failure));
+  m_main_thread.post([platform = m_platform, on_done = std::move(on_done), error = m_init_failure] {
+    if (platform) platform->trace().add("services init", error);
+    on_done(error);
+  });
+}
+
+void HttpRemoteConfig::answer(Handler on_response, RemoteConfigResponse response) {
+  m_main_thread.post(
+      [state = m_state, platform = m_platform, on_response = std::move(on_response), response = std::move(response)] {
+        --state->pending;
+        ++state->answers;
+        state->last_origin = response.origin();
+        if (platform) platform->trace().add("remote answer", config_origin_name(response.origin()));
+        on_response(response);
+      });
 }
 
 void HttpRemoteConfig::fetch(Handler on_response) {
+  ++m_state->pending;
   const std::string shown_url = escape_for_log(m_options.url);
+  trace("remote fetch", shown_url);
   std::string problem = m_options.url.empty() ? "" : remote_config_url_problem(m_options.url);
-  if (m_options.url.empty() || !problem.empty()) {
+  const bool offline = m_platform && !m_platform->online();
+  if (m_options.url.empty() || !problem.empty() || offline || m_init_failed) {
     // Nothing goes out: the answer is known at once, and still reaches the handler through the queue like
     // every other answer.
     if (!problem.empty())
       lp::log::error("remote settings: {} '{}' {}; not fetched", RemoteConfigOptions::k_url_key, shown_url, problem);
-    auto response = fallback(m_options, m_default);
-    m_main_thread.post(
-        [on_response = std::move(on_response), response = std::move(response)] { on_response(response); });
+    else if (m_init_failed)
+      lp::log::warn("remote settings: the platform services are not up; {} not fetched", shown_url);
+    else if (offline)
+      lp::log::warn("remote settings: offline; {} not fetched", shown_url);
+    answer(std::move(on_response), fallback(m_options, m_default));
     return;
   }
   ++m_requests;
-  m_workers.emplace_back([this, shown_url, on_response = std::move(on_response)]() mutable {
-    // Only the options, the default and the queue are touched here; the client waits for this thread.
+  // The worker has its own copy of the options: a later set_url or set_timeouts changes the next fetch only.
+  m_workers.emplace_back([this, options = m_options, shown_url, on_response = std::move(on_response)]() mutable {
+    // Only its options, the default and the queue are touched here; the client waits for this thread.
     std::string why;
-    auto body = post(m_options, why);
+    auto body = post(options, why);
     std::optional<RemoteConfigResponse> response;
     if (body) {
       lp::log::info("remote settings: fetched {} keys from {}", body->size(), shown_url);
-      if (!m_options.cache_file.empty()) {
-        const std::string saved = write_atomically(m_options.cache_file, body->dump());
+      if (!options.cache_file.empty()) {
+        const std::string saved = write_atomically(options.cache_file, body->dump());
         if (!saved.empty()) lp::log::warn("remote settings: cache not saved: {}", saved);
       }
       response.emplace(ConfigOrigin::Remote, std::move(*body));
     } else {
-      response.emplace(fallback(m_options, m_default));
+      response.emplace(fallback(options, m_default));
       lp::log::warn("remote settings: fetch from {} failed: {}; using the {} values", shown_url, why,
                     config_origin_name(response->origin()));
     }
-    m_main_thread.post([on_response = std::move(on_response), r = std::move(*response)] { on_response(r); });
+    answer(std::move(on_response), std::move(*response));
   });
 }
 

@@ -6,7 +6,9 @@
 #include <atomic>
 #include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,8 +17,10 @@
 #include "services/remote_config/remote_config.hpp"
 
 namespace lp {
+class Engine;
+class Platform;
 class Settings;
-}
+}  // namespace lp
 
 namespace liftpark::services {
 
@@ -58,25 +62,58 @@ class HttpRemoteConfig final : public RemoteConfig {
   static constexpr const char* k_request_body = R"({"user":{},"app":{}})";
 
   /** Reads the embedded default now: a missing or broken file is logged as an error naming it, and the
-   *  default is then an empty object. */
+   *  default is then an empty object. This client is always online and writes no trace. */
   HttpRemoteConfig(RemoteConfigOptions options, lp::MainThreadQueue& main_thread);
+  /** The client of a run, one of `engine`'s systems: it answers through the engine's main-thread queue,
+   *  sends nothing while the platform is offline, and writes its fetches and answers to the platform's
+   *  trace ("remote fetch" with the URL, "remote answer" with the origin, "services init" with "" or the
+   *  error). */
+  HttpRemoteConfig(lp::Engine& engine, RemoteConfigOptions options);
   /** Waits for the requests still running, each bounded by the timeouts. */
   ~HttpRemoteConfig() override;
 
-  /** Nothing to start on this machine: answers "" through the main-thread queue. */
+  /** Nothing to start on this machine: answers "" through the main-thread queue, or the reason given to
+   *  `fail_init`. */
   void init_services(InitHandler on_done) override;
   void fetch(Handler on_response) override;
 
-  /** How many requests have gone out (an empty or refused URL sends none). */
+  /** For tests: from now on `init_services` fails with `reason` ("" makes it succeed again). */
+  void fail_init(std::string reason) { m_init_failure = std::move(reason); }
+  /** Points later fetches at `url` (a fetch already running keeps its own). */
+  void set_url(std::string url) { m_options.url = std::move(url); }
+  /** The connect and total timeouts of later fetches, each cut to k_max_timeout. */
+  void set_timeouts(double connect_timeout, double timeout);
+
+  /** How many requests have gone out (an empty or refused URL, an offline platform or a failed start of
+   *  the services sends none). */
   std::size_t requests() const { return m_requests.load(); }
+  /** How many fetches are waiting for their answer to reach the main thread. */
+  std::size_t fetches_pending() const { return m_state->pending.load(); }
+  /** How many answers have been handed over, and the origin of the last one; none before the first. */
+  std::size_t answers() const { return m_state->answers; }
+  std::optional<ConfigOrigin> last_origin() const { return m_state->last_origin; }
   const RemoteConfigOptions& options() const { return m_options; }
   const nlohmann::json& default_values() const { return m_default; }
 
  private:
+  /** What an answer updates on the main thread; shared with the answers still queued. */
+  struct State {
+    std::atomic<std::size_t> pending{0};
+    std::size_t answers = 0;
+    std::optional<ConfigOrigin> last_origin;
+  };
+  /** Hands `response` to `on_response` through the main-thread queue. */
+  void answer(Handler on_response, RemoteConfigResponse response);
+  void trace(std::string kind, std::string detail) const;
+
   RemoteConfigOptions m_options;
   lp::MainThreadQueue& m_main_thread;
+  lp::Platform* m_platform = nullptr;
   nlohmann::json m_default;
   std::atomic<std::size_t> m_requests{0};
+  std::shared_ptr<State> m_state = std::make_shared<State>();
+  std::string m_init_failure;
+  bool m_init_failed = false;
   std::vector<std::thread> m_workers;
 };
 

@@ -42,8 +42,14 @@ TEST_F(AnalyticsStandIn, AppendsOneJsonLinePerEventAcrossRuns) {
 
   const auto lines = read_lines(m_dir.path() / "analytics.jsonl");
   ASSERT_EQ(lines.size(), 3u);
-  EXPECT_EQ(lines[0], (nlohmann::json{{"event", "MainMenu"}, {"parameter", "MainMenu"}, {"value", "1"}}));
-  EXPECT_EQ(lines[1], (nlohmann::json{{"event", "LevelNumber"}, {"parameter", "LevelNumber"}, {"value", "69"}}));
+  // Each run numbers its own events from 1; a client attached to no engine stamps them at time 0.
+  EXPECT_EQ(
+      lines[0],
+      (nlohmann::json{{"event", "MainMenu"}, {"parameter", "MainMenu"}, {"value", "1"}, {"seq", 1}, {"time", 0.0}}));
+  EXPECT_EQ(lines[1],
+            (nlohmann::json{
+                {"event", "LevelNumber"}, {"parameter", "LevelNumber"}, {"value", "69"}, {"seq", 1}, {"time", 0.0}}));
+  EXPECT_EQ(lines[2]["seq"], 2);
   EXPECT_EQ(lines[2]["event"], "Odd \"name\"");
   EXPECT_EQ(lines[2]["parameter"], "p\nq");
   EXPECT_EQ(lines[2]["value"], "caf\xc3\xa9");
@@ -108,6 +114,39 @@ TEST_F(AnalyticsStandIn, ScriptsQueryThisRunsEvents) {
   EXPECT_EQ(automation.run_text("bad.lps", "expect analytics last LevelNumber 12\n"), 1);
   EXPECT_NE(err.str().find("actual: 13"), std::string::npos) << err.str();
   EXPECT_EQ(automation.run_text("usage.lps", "expect analytics count\n"), 2);
+}
+
+// The trace numbers give the order of events among every other outside call; the dependency word sets what
+// the next check finds.
+TEST_F(AnalyticsStandIn, ScriptsReadTheOrderOfEventsAndSetTheDependencyStatus) {
+  LocalAnalytics analytics;
+  analytics.attach(&m_engine);
+  std::ostringstream out, err;
+  liftpark_app::Automation automation(m_engine, out, err);
+  liftpark_app::add_analytics_commands(automation, analytics);
+  m_engine.platform().trace().add("link", "first");
+  analytics.log_event("MainMenu", "MainMenu", "1");
+  m_engine.platform().trace().add("link", "between");
+  analytics.log_event("LevelNumber", "LevelNumber", "4");
+  analytics.log_event("MainMenu", "MainMenu", "1");
+  analytics.attach(nullptr);
+
+  EXPECT_EQ(automation.run_text("seq.lps",
+                                "expect analytics seq LevelNumber 4\n"
+                                "expect analytics seq MainMenu 5\n"
+                                "analytics deps missing\n"),
+            0)
+      << err.str();
+  std::optional<services::DependencyStatus> heard;
+  analytics.check_and_fix_dependencies([&](services::DependencyStatus s) { heard = s; });
+  analytics.wait_for_checks();
+  EXPECT_EQ(heard, services::DependencyStatus::Missing);
+  EXPECT_EQ(automation.run_text("none.lps", "expect analytics seq GamePlayStart 1\n"), 1);
+  EXPECT_NE(err.str().find("no event 'GamePlayStart' is in the trace"), std::string::npos) << err.str();
+  for (const char* line : {"analytics deps\n", "analytics deps present\n", "analytics depends available\n"}) {
+    SCOPED_TRACE(line);
+    EXPECT_EQ(automation.run_text("usage.lps", line), 2);
+  }
 }
 
 }  // namespace

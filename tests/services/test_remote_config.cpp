@@ -20,6 +20,7 @@
 #include "engine/core/settings.hpp"
 #include "engine/platform/log.hpp"
 #include "services/remote_config/http_remote_config.hpp"
+#include "tests/services/services_test_support.hpp"
 
 extern char** environ;
 
@@ -92,25 +93,26 @@ class RemoteConfigTest : public ::testing::Test {
 
   void SetUp() override {
     ASSERT_TRUE(s_server->up()) << "the settings server did not start (python3 and " LP_TEST_SERVICES_DIR ")";
-    m_dir = fs::temp_directory_path() / ("lp_remote_" + std::to_string(::getpid()) + "_" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(m_dir);
-    fs::create_directories(m_dir);
+    m_dir = fresh_test_dir("lp_remote_");
     lp::log::clear_memory();
   }
   void TearDown() override { fs::remove_all(m_dir); }
 
+  /** Time limits a loaded machine keeps to: four exchanges with a redirecting server, under the sanitizers
+   *  and beside a full parallel test run, have taken more than a second. Only the stall needs a short
+   *  limit, and its answer never comes, so the limit cannot be too short for it. */
+  static constexpr double k_stall_timeout = 1.0;
   RemoteConfigOptions options(std::string url) const {
     RemoteConfigOptions o;
     o.url = std::move(url);
     o.default_file = fs::path(LP_CONTENT_DIR) / RemoteConfigOptions::k_default_file_name;
     o.cache_file = m_dir / RemoteConfigOptions::k_cache_file_name;
-    o.connect_timeout = 2.0;
-    o.timeout = 1.0;
+    o.connect_timeout = 10.0;
+    o.timeout = o.url.ends_with("/stall") ? k_stall_timeout : 15.0;
     return o;
   }
 
-  /** Fetches once and runs the main-thread queue until the response arrives, waiting at most 20 s. */
+  /** Fetches once and runs the main-thread queue until the response arrives, waiting at most 40 s. */
   std::optional<RemoteConfigResponse> fetch(HttpRemoteConfig& client) {
     std::optional<RemoteConfigResponse> got;
     int calls = 0;
@@ -118,7 +120,7 @@ class RemoteConfigTest : public ::testing::Test {
       got.emplace(r);
       ++calls;
     });
-    const auto until = std::chrono::steady_clock::now() + 20s;
+    const auto until = std::chrono::steady_clock::now() + 40s;
     while (!got && std::chrono::steady_clock::now() < until) {
       if (m_queue.wait(100ms)) m_queue.run_pending([](const lp::MainThreadQueue::Work& w) { w(); });
     }
