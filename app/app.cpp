@@ -13,6 +13,7 @@
 #include <fmt/format.h>
 #include <CLI/CLI.hpp>
 
+#include "app/ad_commands.hpp"
 #include "app/analytics_commands.hpp"
 #include "app/automation.hpp"
 #include "app/autopilot_commands.hpp"
@@ -34,6 +35,7 @@
 #include "game/menus/consent.hpp"
 #include "game/menus/menu_checks.hpp"
 #include "game/register.hpp"
+#include "services/ads/stand_in_ads.hpp"
 #include "services/analytics/analytics.hpp"
 #include "services/remote_config/http_remote_config.hpp"
 #ifdef LP_WINDOW
@@ -325,6 +327,10 @@ int run(int argc, char** argv, lp::ClassList extra) {
   engine.scenes().set_build_list(std::move(build_list));
   engine.scenes().set_source(&files);
   engine.set_settings(std::move(settings));
+  // The ad networks of every run: stand-ins drawn as placeholders. Scripts hear them in the next frame;
+  // other runs wait as long as a network takes.
+  liftpark::services::add_stand_in_ads(engine, options.script ? liftpark::services::StandInAdsOptions::scripted()
+                                                              : liftpark::services::StandInAdsOptions::windowed());
   // The remote settings client of every run, from the stored settings; --remote-config points this run
   // elsewhere without storing it.
   {
@@ -355,6 +361,7 @@ int run(int argc, char** argv, lp::ClassList extra) {
     add_media_commands(automation);
     add_autopilot_commands(automation);
     add_analytics_commands(automation, analytics);
+    add_ad_commands(automation);
     add_remote_commands(automation);
 #ifdef LP_WINDOW
     if (window) add_window_commands(automation, *window);
