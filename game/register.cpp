@@ -19,7 +19,6 @@
 #include "game/menus/level_selection.hpp"
 #include "game/menus/main_menu.hpp"
 #include "game/menus/mission_selection.hpp"
-#include "game/menus/startup.hpp"
 #include "game/objectives/arrows.hpp"
 #include "game/objectives/checkpoints.hpp"
 #include "game/objectives/controls.hpp"
@@ -45,7 +44,6 @@ void register_classes(lp::Registry& registry) {
   register_typewriter(registry);
   register_victory_animation(registry);
   register_enemy_lift(registry);
-  register_startup(registry);
   register_main_menu(registry);
   register_consent(registry);
   register_mission_selection(registry);

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "game/effects/spinner.hpp"
-#include "game/menus/startup.hpp"
+#include "game/ads/ads_script.hpp"
 #include "tests/menus/menu_test_support.hpp"
 
 namespace liftpark::test {
@@ -75,7 +75,7 @@ TEST_F(StartUpScreen, HandsOverToTheMainMenuFiveSecondsAfterItStarts) {
 
 TEST_F(StartUpScreen, HandOverWaitsWhileTheClockStandsStill) {
   enter("StartUp");
-  ASSERT_NE(object("HandOver").get_component<StartUpHandOver>(), nullptr);
+  ASSERT_NE(object("AdsManager").get_component<AdsScript>(), nullptr);
   // The ring sets the scale to 1 only when it starts, which it has: the hand-over is on the game's clock.
   m_engine.clock().set_time_scale(0);
   frames(600);

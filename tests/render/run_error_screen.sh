@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Checks the screen a player sees when a scene cannot be loaded: run_error_screen.sh LIFTPARK PNG_CHECK
-# CONTENT DIR. The screenshot run of CONTENT (whose start scene passes on to a damaged gameplay scene) must
-# exit 1 naming the file, line and column on standard error, and still write its picture; that picture must
-# show text and contrast where an empty scene drawn alone shows one colour. Exits 77 (ctest's skip) without a window.
+# CONTENT DIR. The screenshot run of CONTENT's damaged gameplay scene (started directly: the start-up scene
+# hands over to it only after the ad manager's 5 s, past the picture's second) must exit 1 naming the file,
+# line and column on standard error, and still write its picture; that picture must show text and contrast
+# where an empty scene drawn alone shows one colour. Exits 77 (ctest's skip) without a window.
 set -u
 liftpark=$1 png_check=$2 content=$3 dir=$4
 mkdir -p "$dir"
 error_shot=$dir/error_screen.png empty_shot=$dir/empty_start.png
 rm -f "$error_shot" "$empty_shot"
-"$liftpark" --content "$content" --data-dir "$dir/data_error" --screenshot "$error_shot" 2>"$dir/stderr.txt"
+"$liftpark" --content "$content" --data-dir "$dir/data_error" --scene GamePlay_ZR61 --screenshot "$error_shot" 2>"$dir/stderr.txt"
 code=$?
 cat "$dir/stderr.txt"
 if [ "$code" -eq 77 ]; then
