@@ -86,7 +86,7 @@ TEST_F(GameplayHudLayout, TheLoadingIndicatorCoversNoDialogTitleOrButton) {
   const auto driving = buttons_under(ui("gamecontrols"));
   ASSERT_EQ(driving.size(), 4u) << "left, right, brake and gas";
   kept.insert(kept.end(), driving.begin(), driving.end());
-  ASSERT_EQ(buttons_under(ui("paused")).size(), 3u) << "menu, retry and resume";
+  ASSERT_EQ(buttons_under(ui("paused")).size(), 4u) << "menu, retry, resume and watch video";
 
   std::vector<lp::GameObject*> indicator;
   collect(ui("Loadingpanelll"), indicator);
