@@ -31,6 +31,7 @@
 #include "engine/data/settings_file.hpp"
 #include "engine/media/audio.hpp"
 #include "engine/platform/log.hpp"
+#include "game/ads/widgets.hpp"
 #include "game/gameplay/content_checks.hpp"
 #include "game/menus/consent.hpp"
 #include "game/menus/menu_checks.hpp"
@@ -70,7 +71,8 @@ struct Options {
 };
 
 // The game's own rules, checked on each scene of the build list that loads without errors: the gameplay
-// scene's, the main menu's consent panel wherever a main menu is, and the selection screens' entries.
+// scene's, the main menu's consent panel wherever a main menu is, the selection screens' entries and the ad
+// widgets' slides and rings.
 void check_game_content(lp::SceneFiles& files, std::vector<std::string>& errors) {
   std::vector<std::string> list_errors;
   for (const std::string& scene : files.read_build_list(list_errors)) {
@@ -81,6 +83,7 @@ void check_game_content(lp::SceneFiles& files, std::vector<std::string>& errors)
     const std::string file = (files.content_dir() / "scenes" / (scene + ".json")).string();
     std::vector<std::string> faults = liftpark::check_consent_panel(roots);
     for (std::string& e : liftpark::check_selection_screens(roots)) faults.push_back(std::move(e));
+    for (std::string& e : liftpark::check_ad_widgets(roots)) faults.push_back(std::move(e));
     if (scene == liftpark::k_gameplay_scene)
       for (std::string& e : liftpark::check_gameplay_content(roots)) faults.push_back(std::move(e));
     for (const std::string& e : faults) errors.push_back(file + ": " + e);

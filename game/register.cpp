@@ -6,6 +6,7 @@
 #include "game/ads/analytics_ini.hpp"
 #include "game/ads/screen_ads.hpp"
 #include "game/ads/video_ad_load.hpp"
+#include "game/ads/widgets.hpp"
 #include "game/autopilot/route.hpp"
 #include "game/effects/spinner.hpp"
 #include "game/effects/typewriter.hpp"
@@ -31,6 +32,7 @@ void register_classes(lp::Registry& registry) {
   register_analytics_ini(registry);
   register_screen_ads(registry);
   register_video_ads(registry);
+  register_ad_widgets(registry);
   register_time_manager(registry);
   register_controls(registry);
   register_driving(registry);

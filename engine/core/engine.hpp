@@ -15,7 +15,7 @@
 //      timed calls that are due, one queue by due time, ties in the order they were scheduled; whatever is
 //      posted or scheduled during this phase runs in a later frame;
 //   7. `on_late_update` hooks;
-//   8. `on_gui` hooks (the GUI pass);
+//   8. `on_gui` hooks (the GUI pass): one pass a frame, never several, so a GUI hook may count frame time;
 //   9. objects and components destroyed during the frame go: `on_disable`, then `on_destroy`, then freed;
 //  10. a pending scene load completes: the old scene's objects are destroyed (except those that survive scene
 //      loads) with their routines and timed calls, the new scene's objects get `on_create` and `on_enable`,

@@ -18,12 +18,8 @@ void SpinnerScript::on_update() {
   if (!circularSilder) return;
   // A turn of no length (or a negative one) would fill by infinity, or by not-a-number behind a stopped
   // clock: the ring stays empty instead, and says why once.
-  if (!(time > 0)) {
+  if (!fill_has_length("the ring stays empty")) {
     circularSilder->set_fill_amount(0);
-    if (!m_warned) {
-      lp::log::warn("SpinnerScript on '{}': time {} is not above 0; the ring stays empty", game_object().path(), time);
-      m_warned = true;
-    }
     return;
   }
   const float delta = static_cast<float>(lp::engine().clock().delta());
