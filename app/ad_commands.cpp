@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,7 +19,12 @@ namespace liftpark_app {
 
 namespace {
 
+using liftpark::services::AdAnchor;
 using liftpark::services::AdCallbacks;
+using liftpark::services::AdPlacement;
+using liftpark::services::BannerSize;
+using liftpark::services::BannerView;
+using liftpark::services::FullScreenAd;
 using liftpark::services::ShowCompletion;
 using liftpark::services::StandInPrimaryAds;
 using liftpark::services::StandInVideoAds;
@@ -40,12 +46,83 @@ double seconds_word(const std::string& word) {
 
 constexpr const char* k_ads_usage =
     "ads latency S [banner|inter] | ads fill ok|fail [id ID | pos P [INDEX] | inter SET | next N banner|inter] | "
-    "ads close | ads callbacks main|worker";
+    "ads close | ads callbacks main|worker | ads init | ads request banner P INDEX ID [SIZE [ANCHOR]] | ads request "
+    "inter SET "
+    "ID | ads show|hide banner P INDEX | ads show inter SET";
 
-void ads_words(const Words& a, StandInPrimaryAds* ads) {
-  check_args(a, 1, 5, k_ads_usage);
+/** What a script asked of the network in the game's place, held as the game would hold it: a new request of
+ *  the same place lets go of the old one. */
+struct ScriptAds {
+  std::map<std::pair<std::string, int>, std::shared_ptr<BannerView>> banners;
+  std::map<int, std::shared_ptr<FullScreenAd>> inters;
+};
+
+BannerSize size_word(const std::string& word) {
+  for (BannerSize s : {BannerSize::Banner, BannerSize::FullBanner, BannerSize::MediumRectangle, BannerSize::Smart})
+    if (word == liftpark::services::banner_size_name(s)) return s;
+  throw ScriptSyntaxError("'" + word + "' is not 320x50, 468x60, 300x250 or smart");
+}
+
+AdAnchor anchor_word(const std::string& word) {
+  for (AdAnchor x : {AdAnchor::Top, AdAnchor::Bottom, AdAnchor::TopLeft, AdAnchor::TopRight, AdAnchor::BottomLeft,
+                     AdAnchor::BottomRight})
+    if (word == liftpark::services::ad_anchor_name(x)) return x;
+  throw ScriptSyntaxError("'" + word +
+                          "' is not top, bottom, \"top left\", \"top right\", \"bottom left\" or \"bottom right\"");
+}
+
+/** `ads request ...`, `ads show ...` and `ads hide ...`: the game's calls, made by the script. */
+void script_calls(const Words& a, StandInPrimaryAds* ads, ScriptAds* held) {
   const std::string& what = a[0];
-  if (what == "latency") {
+  check_args(a, 3, 7, k_ads_usage);
+  const bool banner = a[1] == "banner";
+  if (!banner && a[1] != "inter") throw ScriptSyntaxError("'" + a[1] + "' is not banner or inter");
+  if (what == "request" && banner) {
+    check_args(a, 5, 7, "ads request banner P INDEX ID [SIZE [ANCHOR]]");
+    const int index = check_int(a[3]);
+    const BannerSize size = a.size() > 5 ? size_word(a[5]) : BannerSize::Banner;
+    const AdAnchor anchor = a.size() > 6 ? anchor_word(a[6]) : AdAnchor::Top;
+    if (!ads) return;
+    auto& view = held->banners[{a[2], index}];
+    view = ads->make_banner(a[4], size, anchor, AdPlacement{a[2], index});
+    view->load({});
+  } else if (what == "request") {
+    check_args(a, 4, 4, "ads request inter SET ID");
+    const int set = check_int(a[2]);
+    if (!ads) return;
+    auto& ad = held->inters[set];
+    ad = ads->make_interstitial(a[3], AdPlacement{"Interstitial", set});
+    ad->load({});
+  } else if (banner) {
+    check_args(a, 4, 4, "ads show|hide banner P INDEX");
+    const int index = check_int(a[3]);
+    if (!ads) return;
+    const auto it = held->banners.find({a[2], index});
+    if (it == held->banners.end()) throw ScriptFailure("the script has asked for no view " + a[3] + " of " + a[2]);
+    if (what == "show")
+      it->second->show();
+    else
+      it->second->hide();
+  } else {
+    check_args(a, 3, 3, "ads show inter SET");
+    if (what != "show") throw ScriptSyntaxError("an interstitial is shown, never hidden");
+    const int set = check_int(a[2]);
+    if (!ads) return;
+    const auto it = held->inters.find(set);
+    if (it == held->inters.end()) throw ScriptFailure("the script has asked for no interstitial of set " + a[2]);
+    it->second->show();
+  }
+}
+
+void ads_words(const Words& a, StandInPrimaryAds* ads, ScriptAds* held) {
+  check_args(a, 1, 7, k_ads_usage);
+  const std::string& what = a[0];
+  if (what == "request" || what == "show" || what == "hide") {
+    script_calls(a, ads, held);
+  } else if (what == "init") {
+    check_args(a, 1, 1, "ads init");
+    if (ads) ads->init({});
+  } else if (what == "latency") {
     check_args(a, 2, 3, "ads latency S [banner|inter]");
     const double s = seconds_word(a[1]);
     const std::string kind = a.size() > 2 ? a[2] : "";
@@ -98,7 +175,7 @@ void ads_words(const Words& a, StandInPrimaryAds* ads) {
 constexpr const char* k_video_usage =
     "video init ok|fail ERROR \"MSG\" | video latency S | video load PLACEMENT ok|fail ERROR \"MSG\" | "
     "video default ok|fail | video length S|hold | video click | video complete [COMPLETED|SKIPPED] | video skip | "
-    "video showfail ERROR";
+    "video showfail ERROR | video request init GAMEID | video request load|show PLACEMENT";
 
 /** ok, or fail ERROR "MSG" from word `at` on. */
 void check_outcome(const Words& a, std::size_t at, const char* usage) {
@@ -111,7 +188,19 @@ void check_outcome(const Words& a, std::size_t at, const char* usage) {
 void video_words(const Words& a, StandInVideoAds* video) {
   check_args(a, 1, 5, k_video_usage);
   const std::string& what = a[0];
-  if (what == "init") {
+  if (what == "request") {
+    // The video client's calls, made by the script; what the listeners hear is in the trace.
+    check_args(a, 3, 3, "video request init GAMEID | video request load|show PLACEMENT");
+    if (a[1] != "init" && a[1] != "load" && a[1] != "show")
+      throw ScriptSyntaxError("'" + a[1] + "' is not init, load or show");
+    if (!video) return;
+    if (a[1] == "init")
+      video->initialize(a[2], true, {});
+    else if (a[1] == "load")
+      video->load(a[2], {});
+    else
+      video->show(a[2], {});
+  } else if (what == "init") {
     check_args(a, 2, 4, "video init ok|fail ERROR \"MSG\"");
     check_outcome(a, 1, "video init ok|fail ERROR \"MSG\"");
     if (video) video->set_init_outcome(a[1] == "ok", a.size() > 2 ? a[2] : "", a.size() > 3 ? a[3] : "");
@@ -229,8 +318,8 @@ void add_trace_words(Automation& automation) {
 
 void add_ad_commands(Automation& automation) {
   automation.add_command(
-      "ads", [](const Words& a) { ads_words(a, nullptr); },
-      [](Automation& s, const Words& a) { ads_words(a, &primary(s)); });
+      "ads", [](const Words& a) { ads_words(a, nullptr, nullptr); },
+      [held = std::make_shared<ScriptAds>()](Automation& s, const Words& a) { ads_words(a, &primary(s), held.get()); });
   automation.add_command(
       "video", [](const Words& a) { video_words(a, nullptr); },
       [](Automation& s, const Words& a) { video_words(a, &video(s)); });

@@ -17,6 +17,7 @@
 #include "engine/platform/desktop_launcher.hpp"
 #include "engine/platform/log.hpp"
 #include "engine/render/window.hpp"
+#include "services/ads/stand_in_ads.hpp"
 
 namespace liftpark_app {
 
@@ -54,6 +55,50 @@ bool tell_failed_loads(const SceneLoads& loads, std::size_t& seen, long frames, 
     show(fmt::format("The scene '{}' cannot be loaded", start), problem);
   }
   return !window.error_title().empty();
+}
+
+// The ad networks' placeholders as the window draws them: a labelled panel for each banner stack that is up,
+// and a full-window placeholder for an interstitial (with its close button) or a video (with its countdown,
+// skip button and click area). Clearly not the game's: dark panels with an amber edge, marked "AD".
+std::vector<lp::render::OverlayItem> ad_overlay(const lp::Engine& engine, lp::Vec2 window) {
+  using lp::render::OverlayColor;
+  using lp::render::OverlayItem;
+  const liftpark::services::AdScreen screen = liftpark::services::ad_screen(engine, window.x, window.y);
+  const OverlayColor panel{32, 34, 44, 235}, edge{250, 190, 40, 255}, label{255, 232, 160, 255};
+  const auto item = [](const liftpark::services::AdRect& r, OverlayColor fill, OverlayColor border, std::string text,
+                       OverlayColor text_colour, float text_size = 0) {
+    return OverlayItem{{r.x, r.y}, {r.w, r.h}, fill, border, std::move(text), text_size, text_colour};
+  };
+  std::vector<OverlayItem> items;
+  for (const liftpark::services::AdPanel& p : screen.panels) {
+    const std::string stack = p.count > 1 ? fmt::format("  \u00d7{}", p.count) : "";
+    items.push_back(item(p.rect, panel, edge,
+                         fmt::format("AD  {} #{}{}\n{}", p.position, p.index, stack, p.id.empty() ? "(no id)" : p.id),
+                         label));
+  }
+  if (!screen.full) return items;
+  const liftpark::services::FullWindowAd& full = *screen.full;
+  const float scale = std::sqrt((window.x / 1280) * (window.y / 720));
+  const liftpark::services::AdRect whole{0, 0, window.x, window.y};
+  items.push_back(item(whole, {14, 15, 22, 255}, edge, "", label));
+  const liftpark::services::AdRect middle{window.x * 0.15f, window.y * 0.3f, window.x * 0.7f, window.y * 0.4f};
+  if (full.kind == "video") {
+    const std::string left = full.remaining < 0 ? "plays until skipped"
+                             : full.started     ? fmt::format("{:.0f} s left", std::ceil(full.remaining))
+                                                : "starting";
+    items.push_back(
+        item(middle, {}, {}, fmt::format("AD\nvideo placeholder: {}\n{}", full.name, left), label, 56 * scale));
+    const liftpark::services::AdRect hint{0, window.y * 0.72f, window.x, 40 * scale};
+    items.push_back(item(hint, {}, {}, "a click here counts as a click on the ad", {200, 200, 210, 255}, 24 * scale));
+    items.push_back(item(full.skip, {70, 70, 84, 255}, edge, "Skip >>", {255, 255, 255, 255}, 30 * scale));
+  } else {
+    items.push_back(
+        item(middle, {}, {},
+             fmt::format("AD\n{} placeholder\n{}", full.kind == "inter" ? "interstitial" : "rewarded", full.name),
+             label, 56 * scale));
+    items.push_back(item(full.close, {200, 64, 52, 255}, {255, 255, 255, 255}, "X", {255, 255, 255, 255}));
+  }
+  return items;
 }
 
 }  // namespace
@@ -146,6 +191,11 @@ int screenshot_run(lp::Engine& engine, lp::render::Window& window, const std::st
 }
 
 void use_window_platform(lp::Engine& engine, lp::render::Window& window, bool attended) {
+  // The ads' placeholders over the game; a press on a full-window ad is the ad's.
+  window.set_overlay([&engine](lp::Vec2 size) { return ad_overlay(engine, size); },
+                     [&engine](lp::Vec2 at, lp::Vec2 size) {
+                       return liftpark::services::press_ad_screen(engine, size.x, size.y, at.x, at.y);
+                     });
   lp::Platform& platform = engine.platform();
   platform.set_notice_listener(
       [&window](const std::string& text, double seconds) { window.show_notice(text, seconds); });

@@ -152,8 +152,11 @@ bool Window::poll_events(Engine& engine) {
         feed_sdl_event(engine.input(), event);
         break;
       case SDL_MOUSEBUTTONDOWN:
-      case SDL_MOUSEBUTTONUP:
       case SDL_FINGERDOWN:
+        if (overlay_takes(event)) break;
+        m_ui.handle_sdl_event(engine, event, size());
+        break;
+      case SDL_MOUSEBUTTONUP:
       case SDL_FINGERUP:
         m_ui.handle_sdl_event(engine, event, size());
         break;
@@ -187,6 +190,7 @@ void Window::render(const Engine& engine, int width, int height) {
     draw_text_meshes(engine, *ImGui::GetBackgroundDrawList(), m_font, m_scene->view_proj(), m_scene->camera_up(),
                      size());
   draw_canvases(engine, *ImGui::GetBackgroundDrawList(), m_font, m_font_pixels, size(), mouse);
+  draw_overlay();
   draw_notice(engine);
   draw_error();
   ImGui::Render();
@@ -284,6 +288,59 @@ void Window::draw_notice(const Engine& engine) {
   list.AddRectFilled(top_left, bottom_right, shade(24, 24, 28, 230), pad * 0.5f);
   list.AddRect(top_left, bottom_right, shade(240, 180, 40, 255), pad * 0.5f, 0, 2);
   list.AddText(m_font, text_size, {top_left.x + pad, top_left.y + pad}, shade(255, 255, 255, 255), m_notice.c_str());
+}
+
+void Window::set_overlay(OverlaySource source, OverlayPointer pointer) {
+  m_overlay = std::move(source);
+  m_overlay_pointer = std::move(pointer);
+}
+
+bool Window::overlay_takes(const SDL_Event& event) {
+  if (!m_overlay_pointer) return false;
+  const Vec2 window = size();
+  if (event.type == SDL_MOUSEBUTTONDOWN) {
+    // A press that SDL made up from a finger comes as the finger itself.
+    if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) return false;
+    return m_overlay_pointer(Vec2(event.button.x, event.button.y), window);
+  }
+  if (event.tfinger.touchId == SDL_MOUSE_TOUCHID) return false;
+  return m_overlay_pointer(Vec2(event.tfinger.x * window.x, event.tfinger.y * window.y), window);
+}
+
+void Window::draw_overlay() {
+  if (!m_overlay) return;
+  const auto colour = [](OverlayColor c) { return IM_COL32(c.r, c.g, c.b, c.a); };
+  ImDrawList& list = *ImGui::GetForegroundDrawList();
+  for (const OverlayItem& item : m_overlay(size())) {
+    const ImVec2 a{item.min.x, item.min.y};
+    const ImVec2 b{item.min.x + item.size.x, item.min.y + item.size.y};
+    if (item.fill.a) list.AddRectFilled(a, b, colour(item.fill));
+    if (item.border.a) list.AddRect(a, b, colour(item.border), 0, 0, 2);
+    if (item.text.empty() || !item.text_color.a) continue;
+    // Measured at one pixel a line, then scaled to fit inside the rectangle with a small margin.
+    const ImVec2 unit = m_font->CalcTextSizeA(1, FLT_MAX, 0, item.text.c_str());
+    const int lines = 1 + static_cast<int>(std::count(item.text.begin(), item.text.end(), '\n'));
+    const float pad = std::min(item.size.x, item.size.y) * 0.08f;
+    float text_size =
+        std::min((item.size.x - 2 * pad) / std::max(unit.x, 1e-3f), (item.size.y - 2 * pad) / std::max(unit.y, 1e-3f));
+    text_size = std::min(text_size, (item.size.y - 2 * pad) / static_cast<float>(lines));
+    if (item.text_size > 0) text_size = std::min(text_size, item.text_size);
+    if (text_size < 4) continue;
+    // Each line centred on its own.
+    const float line_height = text_size * unit.y / static_cast<float>(lines);
+    float y = std::round(a.y + (item.size.y - line_height * static_cast<float>(lines)) / 2);
+    std::string_view rest = item.text;
+    while (true) {
+      const std::size_t cut = rest.find('\n');
+      const std::string_view line = rest.substr(0, cut);
+      const ImVec2 width = m_font->CalcTextSizeA(text_size, FLT_MAX, 0, line.data(), line.data() + line.size());
+      list.AddText(m_font, text_size, {std::round(a.x + (item.size.x - width.x) / 2), y}, colour(item.text_color),
+                   line.data(), line.data() + line.size());
+      y += line_height;
+      if (cut == std::string_view::npos) break;
+      rest.remove_prefix(cut + 1);
+    }
+  }
 }
 
 void Window::show_error(std::string title, std::string detail) {

@@ -92,9 +92,10 @@ void StandInVideoAds::State::answer_load(const std::string& p, std::vector<Video
 
 void StandInVideoAds::State::fail_show(const std::string& p, VideoShowListener listener, std::string error,
                                        std::string message) {
-  trace("video failure", p + " " + error);
+  // Traced when the game hears it, in line with the other answers.
   later.add(frame_of(*engine),
             [this, p, listener = std::move(listener), error = std::move(error), message = std::move(message)] {
+              trace("video failure", p + " " + error);
               if (listener.failure) run([&] { listener.failure(p, error, message); });
             });
 }

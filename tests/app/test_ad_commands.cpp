@@ -147,6 +147,11 @@ TEST_F(AdWords, MistakesAreSyntaxErrorsNamingTheWord) {
       {"video load inter_1 ok extra", "usage: video load"},
       {"network maybe", "'maybe' is not on or off"},
       {"trace reset", "'reset' is not mark"},
+      {"ads request banner TopLeft 0 ca-1 10x10", "'10x10' is not 320x50, 468x60, 300x250 or smart"},
+      {"ads request banner TopLeft 0 ca-1 smart middle", "'middle' is not top"},
+      {"ads request video 0 ca-1", "'video' is not banner or inter"},
+      {"ads hide inter 1", "never hidden"},
+      {"video request skip inter_1", "'skip' is not init, load or show"},
   };
   for (const auto& [line, message] : cases) {
     EXPECT_EQ(run(line + "\n"), 2) << line;
