@@ -35,7 +35,12 @@ TEST_F(AnalyticsIniTest, CollectionIsOnWhateverTheCheckFindsAndTheLogNamesTheOut
     auto& object = m_engine.create_object("Analytics");
     object.add_component<Analytics_Ini>();
     frames(1);
+    const std::size_t traced = m_engine.platform().trace().size();
     analytics.wait_for_checks();
+    // The completion ran on the check's own thread and left the game alone: nothing handed to the main
+    // thread, nothing traced.
+    EXPECT_EQ(m_engine.main_thread().pending(), 0u);
+    EXPECT_EQ(m_engine.platform().trace().size(), traced);
     EXPECT_TRUE(analytics.collection_enabled());
     EXPECT_EQ(lp::log::count_containing(c.logged), 1u);
     EXPECT_EQ(lp::log::count_containing("analytics initialised"), c.instances);
