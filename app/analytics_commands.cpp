@@ -25,11 +25,19 @@ void add_analytics_commands(Automation& automation, liftpark::services::LocalAna
   automation.add_command(
       "analytics",
       [](const auto& a) {
-        check_args(a, 2, 2, "analytics deps available|missing|other");
-        if (a[0] != "deps" || !liftpark::services::dependency_status_from_name(a[1]))
-          throw ScriptSyntaxError("usage: analytics deps available|missing|other");
+        constexpr const char* usage = "analytics deps available|missing|other, or analytics wait";
+        check_args(a, 1, 2, usage);
+        if (a[0] == "wait" && a.size() == 1) return;
+        if (a[0] != "deps" || a.size() != 2 || !liftpark::services::dependency_status_from_name(a[1]))
+          throw ScriptSyntaxError(std::string("usage: ") + usage);
       },
       [&analytics](Automation&, const auto& a) {
+        // The dependency check answers on a thread of its own, so a script that reads what it logged first
+        // waits for it; the check itself takes no time.
+        if (a[0] == "wait") {
+          analytics.wait_for_checks();
+          return;
+        }
         analytics.set_dependency_status(*liftpark::services::dependency_status_from_name(a[1]));
       });
 }
