@@ -251,6 +251,23 @@ void add_window_commands(Automation& automation, lp::render::Window& window) {
         std::string error;
         if (!window.screenshot(s.engine(), a[0], &error)) throw ScriptFailure("screenshot " + a[0] + ": " + error);
       });
+  // A click as the player makes it, through the window's own event queue: the ad overlay takes it first,
+  // then the game's buttons. `pointer click` presses in the next frame and lets go in the one after.
+  automation.add_command(
+      "pointer",
+      [](const std::vector<std::string>& a) {
+        check_args(a, 3, 3, "pointer down|up|click X Y");
+        if (a[0] != "down" && a[0] != "up" && a[0] != "click")
+          throw ScriptSyntaxError("'" + a[0] + "' is not down, up or click");
+        check_float(a[1]);
+        check_float(a[2]);
+      },
+      [&window](Automation& s, const std::vector<std::string>& a) {
+        const lp::Vec2 at(*parse_float(a[1]), *parse_float(a[2]));
+        if (a[0] != "up") window.queue_mouse_button(at, true);
+        if (a[0] == "click") s.run_frames(1);
+        if (a[0] != "down") window.queue_mouse_button(at, false);
+      });
   const auto times = [&window]() {
     const lp::render::FrameTimes t = window.frame_times();
     if (t.frames == 0) throw ScriptFailure("no frame has been drawn yet");

@@ -174,6 +174,18 @@ bool Window::poll_events(Engine& engine) {
   return open;
 }
 
+void Window::queue_mouse_button(Vec2 at, bool down) {
+  SDL_Event event{};
+  event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+  event.button.windowID = SDL_GetWindowID(m_window);
+  event.button.button = SDL_BUTTON_LEFT;
+  event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+  event.button.clicks = 1;
+  event.button.x = static_cast<int>(at.x);
+  event.button.y = static_cast<int>(at.y);
+  SDL_PushEvent(&event);
+}
+
 void Window::render(const Engine& engine, int width, int height) {
   // The UI's shapes are laid out while the driver draws the shadow map, then the world and the UI go out.
   m_scene->prepare(engine, width, height);
