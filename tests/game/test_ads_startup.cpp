@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/data/settings_file.hpp"
+#include "game/ads/screen_ads.hpp"
 #include "game/state/app_identity.hpp"
 #include "tests/game/ads_test_support.hpp"
 
@@ -101,12 +102,17 @@ TEST_F(AdsStartUp, NothingIsPublishedOrRequestedUntilTheFetchAnswers) {
   frames(120);  // the start-up screen stays while the fetch is pending
   EXPECT_FALSE(AdsScript::instance);
   EXPECT_TRUE(network.views.empty());
+  // A screen's banner asked for during the wait is dropped, not queued for the manager to come.
+  ScreenAds::showBanner();
 
   client.answer(ConfigOrigin::Cached);
   EXPECT_EQ(lp::log::last(), "No settings loaded this session; using cached values from a previous session.");
   frames(1);
   EXPECT_EQ(AdsScript::instance.get(), &ads);
   EXPECT_EQ(network.views.size(), 93u);
+  EXPECT_EQ(network.visible("TopLeft"), 0);
+  ScreenAds::showBanner();
+  EXPECT_EQ(network.visible("TopLeft"), 18);
   // 5 s after the fetch, not after the start.
   frames(298);
   EXPECT_EQ(lp::log::count_containing("start-up: going on to build index 1"), 0u);
