@@ -7,12 +7,16 @@
 #include "engine/platform/log.hpp"
 #include "game/ads/ads_script.hpp"
 #include "game/ads/screen_ads.hpp"
+#include "services/remote_config/remote_config.hpp"
 
 namespace liftpark {
 
 lp::Ref<VideoAdLoad> VideoAdLoad::instance;
 
 namespace {
+
+// The network's words as a log line shows them: a control character in them cannot start a line of its own.
+std::string shown(const std::string& text) { return services::escape_for_log(text); }
 
 // A listener entry that reaches the client through a handle: the network may answer after the client's
 // object has gone (a scene change, a destroyed manager), and then nothing happens.
@@ -93,7 +97,7 @@ void VideoAdLoad::OnInitializationComplete() {
 }
 
 void VideoAdLoad::OnInitializationFailed(const std::string& error, const std::string& message) {
-  lp::log::warn("Video ads: the network failed to initialise: {} - {}", error, message);
+  lp::log::warn("Video ads: the network failed to initialise: {} - {}", shown(error), shown(message));
 }
 
 void VideoAdLoad::OnAdLoaded(const std::string& placement) {
@@ -103,7 +107,7 @@ void VideoAdLoad::OnAdLoaded(const std::string& placement) {
 }
 
 void VideoAdLoad::OnAdFailedToLoad(const std::string& placement, const std::string& error, const std::string& message) {
-  lp::log::warn("Error showing Ad Unit {}: {} - {}", placement, error, message);
+  lp::log::warn("Error showing Ad Unit {}: {} - {}", shown(placement), shown(error), shown(message));
   // The interstitial chain tries the next placement; a failure of the last one (or of the rewarded
   // placement) ends it until the next fallback.
   if (placement == k_interstitials[0]) {
@@ -128,7 +132,7 @@ void VideoAdLoad::OnShowClick(const std::string& placement) { lp::log::info("Vid
 
 void VideoAdLoad::OnShowFailure(const std::string& placement, const std::string& error, const std::string& message) {
   // A show that failed never started, so the time scale is not this client's to touch.
-  lp::log::warn("Video ad failed to show: {}: {} - {}", placement, error, message);
+  lp::log::warn("Video ad failed to show: {}: {} - {}", shown(placement), shown(error), shown(message));
 }
 
 void VideoAdLoad::OnShowComplete(const std::string& placement, services::ShowCompletion state) {

@@ -211,6 +211,17 @@ TEST_F(VideoClient, AFailedLastPlacementEndsTheChainUntilTheNextFallback) {
   EXPECT_EQ(net.shows, std::vector<std::string>{"inter_1"});
 }
 
+TEST_F(VideoClient, TheNetworksWordsAreLoggedWithTheirControlCharactersEscaped) {
+  FakeVideoAds& net = network();
+  ready();
+  net.outcomes["inter_1"] = {{false, "NO_FILL", "none\nHBB level"}};
+  net.outcomes["inter_2"] = {{true, "", ""}};
+  ScreenAds::showAd(std::nullopt);
+  frames(6);
+  EXPECT_EQ(lp::log::count_containing("Error showing Ad Unit inter_1: NO_FILL - none\\nHBB level"), 1u);
+  for (const std::string& line : lp::log::lines()) EXPECT_NE(line, "HBB level");
+}
+
 TEST_F(VideoClient, ALoadedPlacementIsShownInTheStepThatHearsOfIt) {
   FakeVideoAds& net = network();
   VideoAdLoad& client = ready();
