@@ -31,6 +31,7 @@
 #include "engine/data/settings_file.hpp"
 #include "engine/media/audio.hpp"
 #include "engine/platform/log.hpp"
+#include "game/ads/ads_script.hpp"
 #include "game/ads/widgets.hpp"
 #include "game/gameplay/content_checks.hpp"
 #include "game/menus/consent.hpp"
@@ -72,7 +73,7 @@ struct Options {
 
 // The game's own rules, checked on each scene of the build list that loads without errors: the gameplay
 // scene's, the main menu's consent panel wherever a main menu is, the selection screens' entries and the ad
-// widgets' slides and rings.
+// widgets' slides and rings, and the ad manager's video ad client.
 void check_game_content(lp::SceneFiles& files, std::vector<std::string>& errors) {
   std::vector<std::string> list_errors;
   for (const std::string& scene : files.read_build_list(list_errors)) {
@@ -84,6 +85,7 @@ void check_game_content(lp::SceneFiles& files, std::vector<std::string>& errors)
     std::vector<std::string> faults = liftpark::check_consent_panel(roots);
     for (std::string& e : liftpark::check_selection_screens(roots)) faults.push_back(std::move(e));
     for (std::string& e : liftpark::check_ad_widgets(roots)) faults.push_back(std::move(e));
+    for (std::string& e : liftpark::check_ad_managers(roots)) faults.push_back(std::move(e));
     if (scene == liftpark::k_gameplay_scene)
       for (std::string& e : liftpark::check_gameplay_content(roots)) faults.push_back(std::move(e));
     for (const std::string& e : faults) errors.push_back(file + ": " + e);

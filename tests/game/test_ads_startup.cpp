@@ -356,5 +356,37 @@ TEST(AdsFirstRunSeeds, KilledAfterAnyWriteLeavesNoStartOrEverySeedKey) {
   }
 }
 
+TEST_F(AdsStartUp, ContentCheckNamesAManagerWhoseVideoClientIsMissingOrStaysBehind) {
+  struct Case {
+    const char* name;
+    const char* client_on;  // "child", "elsewhere" or "" for none
+    const char* fault;      // a piece of the one fault, or "" for none
+  };
+  const Case cases[] = {
+      {"client on a child", "child", ""},
+      {"no client", "", "field 'AdsScript.videoAds' is not set"},
+      {"client on another object", "elsewhere", "stays behind when the ad manager survives a scene load"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_engine.clear();
+    AdsScript& ads = create_manager(m_engine, {}, "Manager");
+    const std::string where = c.client_on;
+    if (!where.empty()) {
+      lp::GameObject& holder = where == "child" ? m_engine.create_object("VideoAds", &ads.game_object())
+                                                : m_engine.create_object("Elsewhere");
+      ads.videoAds = lp::Ref<VideoAdLoad>(holder.add_component<VideoAdLoad>());
+    }
+    const std::vector<std::string> faults = check_ad_managers(m_engine.roots());
+    if (std::string(c.fault).empty()) {
+      EXPECT_TRUE(faults.empty()) << faults.front();
+    } else {
+      ASSERT_EQ(faults.size(), 1u);
+      EXPECT_NE(faults[0].find("object 'Manager'"), std::string::npos) << faults[0];
+      EXPECT_NE(faults[0].find(c.fault), std::string::npos) << faults[0];
+    }
+  }
+}
+
 }  // namespace
 }  // namespace liftpark::test
